@@ -1,0 +1,80 @@
+#include "application/demarrage.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "application/application.hpp"
+#include "application/instance.hpp"
+#include "application/preparation.hpp"
+#include "application/reglages.hpp"
+#include "plateforme/instance_unique.hpp"
+
+namespace pixomare {
+namespace {
+
+// Nothing of the program's own runs at exit: no static destructors, no
+// joining of worker threads.
+[[noreturn]] void terminer(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(code);
+}
+
+[[noreturn]] void echec_demarrage(const std::string& cause) {
+    std::fprintf(stderr, "Pixomare n'a pas pu démarrer: %s\n", cause.c_str());
+    terminer(1);
+}
+
+void sur_seconde_instance(Application& app, SecondLancement) {
+    // Arguments and working folder are ignored on purpose.
+    app.runtime().poster_main([&app] { app.sur_seconde_instance(); });
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+    Environnement& env = environnement_processus();
+    const auto dev = lire_instance(env);
+    if (!dev) {
+        std::fprintf(stderr, "%s\n", dev.error().c_str());
+        terminer(2);
+    }
+    if (*dev) preparer_environnement_dev(env);
+
+    ContexteApplication contexte = creer_contexte();
+    if (*dev) contexte.identifiant += "-dev";
+
+    const DossiersConnus& dossiers = dossiers_du_systeme();
+    auto boucle = creer_boucle_principale();
+    auto app = std::make_unique<Application>(std::move(contexte), env, dossiers, *boucle);
+
+    // The single-instance key lives in the session's runtime folder, or in the
+    // data folder when the session has none.
+    std::filesystem::path dossier_cle;
+    if (auto execution = dossiers.execution()) {
+        dossier_cle = *execution;
+    } else {
+        auto donnees = preparer_dossier_donnees(dossiers, app->contexte().identifiant);
+        if (!donnees) echec_demarrage(donnees.error());
+        dossier_cle = *donnees;
+    }
+    SecondLancement moi;
+    for (int i = 0; i < argc; ++i) moi.arguments.emplace_back(argv[i]);
+    std::error_code e;
+    moi.dossier_courant = std::filesystem::current_path(e).string();
+    auto instance = creer_instance_unique(dossier_cle, app->contexte().identifiant);
+    Application* brut = app.get();
+    auto issue = instance->acquerir(moi, [brut](SecondLancement s) { sur_seconde_instance(*brut, std::move(s)); });
+    if (!issue) echec_demarrage(issue.error());
+    if (*issue == InstanceUnique::Issue::deja_lancee) terminer(0);
+
+    if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
+
+    const int code = boucle->executer();
+    terminer(code);
+}
+
+}  // namespace pixomare

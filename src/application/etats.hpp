@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace pixomare {
+
+// The managed states, registered once at set-up and looked up by type.
+class EtatsGeres {
+public:
+    template <class T, class... A>
+    T& enregistrer(A&&... args) {
+        auto etat = std::make_shared<T>(std::forward<A>(args)...);
+        T& ref = *etat;
+        if (!m_etats.emplace(std::type_index(typeid(T)), etat).second) throw std::logic_error("état enregistré deux fois");
+        m_ordre.push_back(std::type_index(typeid(T)));
+        return ref;
+    }
+
+    template <class T>
+    T& obtenir() const {
+        auto* t = essayer<T>();
+        if (!t) throw std::logic_error("état absent");
+        return *t;
+    }
+
+    template <class T>
+    T* essayer() const {
+        auto it = m_etats.find(std::type_index(typeid(T)));
+        return it == m_etats.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    const std::vector<std::type_index>& ordre() const { return m_ordre; }
+
+private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_etats;
+    std::vector<std::type_index> m_ordre;
+};
+
+}  // namespace pixomare

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "commun/resultat.hpp"
+#include "plateforme/dossiers.hpp"
+#include "plateforme/sqlite/base.hpp"
+
+namespace pixomare {
+
+struct BaseOuverte {
+    std::filesystem::path dossier_donnees;
+    Base base;
+};
+
+// The data folder of an identifier, created with its parents.
+Resultat<std::filesystem::path> preparer_dossier_donnees(const DossiersConnus& dossiers, std::string_view identifiant);
+
+// Opens (or creates) pixomare.db in the data folder, WAL, 5 s busy timeout.
+Resultat<BaseOuverte> ouvrir_base(const std::filesystem::path& dossier_donnees);
+
+// Tables, the five column migrations, then the search index when it lacks `texte`.
+Resultat<void> poser_schema(Base& base);
+
+// Only the fixed names `captures` and `captures_fts` are ever passed as table.
+Resultat<bool> colonne_existe(Base& base, std::string_view table, std::string_view colonne);
+
+// The caller holds the database lock. Absent key: "".
+Resultat<std::string> lire_reglage(Base& base, std::string_view cle);
+Resultat<void> ecrire_reglage(Base& base, std::string_view cle, std::string_view valeur);
+
+}  // namespace pixomare

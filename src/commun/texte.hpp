@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixomare {
+
+bool est_utf8_valide(std::string_view texte);
+
+// Unicode White_Space, the separators of search words and of trimming.
+bool est_espace_unicode(char32_t c);
+
+// Splits at every run of Unicode white space; no piece is empty.
+// Invalid UTF-8 bytes are kept inside words.
+std::vector<std::string> decouper_mots(std::string_view texte);
+
+// Removes Unicode white space at both ends.
+std::string rogner(std::string_view texte);
+
+}  // namespace pixomare

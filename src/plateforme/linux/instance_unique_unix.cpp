@@ -1,0 +1,146 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "plateforme/instance_unique.hpp"
+
+namespace pixomare {
+namespace {
+
+std::string erreur_systeme(std::string_view quoi) { return std::string(quoi) + " : " + std::strerror(errno); }
+
+bool adresse(const std::filesystem::path& chemin, sockaddr_un& a) {
+    std::memset(&a, 0, sizeof a);
+    a.sun_family = AF_UNIX;
+    const std::string s = chemin.string();
+    if (s.size() >= sizeof a.sun_path) return false;
+    std::memcpy(a.sun_path, s.data(), s.size());
+    return true;
+}
+
+std::string lire_tout(int fd) {
+    std::string texte;
+    char tampon[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        texte.append(tampon, static_cast<size_t>(n));
+        if (texte.size() > (1u << 20)) break;  // a hand-over is small; refuse floods
+    }
+    return texte;
+}
+
+void ecrire_tout(int fd, std::string_view texte) {
+    while (!texte.empty()) {
+        const ssize_t n = ::write(fd, texte.data(), texte.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        texte.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+class InstanceUniqueUnix final : public InstanceUnique {
+public:
+    InstanceUniqueUnix(std::filesystem::path dossier, std::string identifiant)
+        : m_verrou_chemin(dossier / (identifiant + ".lock")), m_socket_chemin(dossier / (identifiant + ".sock")) {}
+
+    ~InstanceUniqueUnix() override {
+        if (m_ecoute >= 0) {
+            ::shutdown(m_ecoute, SHUT_RDWR);
+            if (m_fil.joinable()) m_fil.join();
+            ::close(m_ecoute);
+            ::unlink(m_socket_chemin.c_str());
+        }
+        if (m_verrou >= 0) ::close(m_verrou);
+    }
+
+    Resultat<Issue> acquerir(const SecondLancement& moi, std::function<void(SecondLancement)> sur_seconde) override {
+        m_verrou = ::open(m_verrou_chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_verrou < 0) return Erreur(erreur_systeme("Verrou d'instance " + m_verrou_chemin.string() + " impossible à ouvrir"));
+        if (::flock(m_verrou, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) return Erreur(erreur_systeme("Verrou d'instance impossible"));
+            PIX_VERIFIER(transmettre(moi));
+            return Issue::deja_lancee;
+        }
+        PIX_VERIFIER(ecouter(std::move(sur_seconde)));
+        return Issue::premiere;
+    }
+
+private:
+    Resultat<void> transmettre(const SecondLancement& moi) {
+        sockaddr_un a;
+        if (!adresse(m_socket_chemin, a)) return Erreur("Chemin de l'instance trop long : " + m_socket_chemin.string());
+        const nlohmann::json message = {{"arguments", moi.arguments}, {"dossier", moi.dossier_courant}};
+        // The first process may hold the lock before its socket listens.
+        for (int essai = 0; essai < 100; ++essai) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) return Erreur(erreur_systeme("Socket d'instance impossible"));
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                ecrire_tout(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                ::shutdown(fd, SHUT_WR);
+                lire_tout(fd);
+                ::close(fd);
+                return {};
+            }
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Erreur("L'instance déjà lancée ne répond pas.");
+    }
+
+    Resultat<void> ecouter(std::function<void(SecondLancement)> sur_seconde) {
+        sockaddr_un a;
+        if (!adresse(m_socket_chemin, a)) return Erreur("Chemin de l'instance trop long : " + m_socket_chemin.string());
+        ::unlink(m_socket_chemin.c_str());  // left by a process that died; we hold the lock
+        m_ecoute = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_ecoute < 0) return Erreur(erreur_systeme("Socket d'instance impossible"));
+        if (::bind(m_ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_ecoute, 8) != 0)
+            return Erreur(erreur_systeme("Écoute de l'instance impossible"));
+        ::chmod(m_socket_chemin.c_str(), 0600);
+        m_fil = std::thread([this, sur_seconde = std::move(sur_seconde)] {
+            for (;;) {
+                const int client = ::accept4(m_ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED) continue;
+                    return;
+                }
+                const std::string texte = lire_tout(client);
+                ecrire_tout(client, "ok\n");
+                ::close(client);
+                SecondLancement recu;
+                const auto j = nlohmann::json::parse(texte, nullptr, false);
+                if (j.is_object()) {
+                    if (auto it = j.find("arguments"); it != j.end() && it->is_array())
+                        for (const auto& x : *it)
+                            if (x.is_string()) recu.arguments.push_back(x.get<std::string>());
+                    if (auto it = j.find("dossier"); it != j.end() && it->is_string()) recu.dossier_courant = it->get<std::string>();
+                }
+                sur_seconde(std::move(recu));
+            }
+        });
+        return {};
+    }
+
+    std::filesystem::path m_verrou_chemin;
+    std::filesystem::path m_socket_chemin;
+    int m_verrou = -1;
+    int m_ecoute = -1;
+    std::thread m_fil;
+};
+
+}  // namespace
+
+std::unique_ptr<InstanceUnique> creer_instance_unique(std::filesystem::path dossier, std::string identifiant) {
+    return std::make_unique<InstanceUniqueUnix>(std::move(dossier), std::move(identifiant));
+}
+
+}  // namespace pixomare
