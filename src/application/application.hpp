@@ -3,25 +3,27 @@
 #include <functional>
 #include <memory>
 
+#include "application/commandes/aiguilleur.hpp"
 #include "application/contexte.hpp"
 #include "application/etats.hpp"
 #include "commun/runtime.hpp"
+#include "plateforme/asset.hpp"
 #include "plateforme/boucle.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/environnement.hpp"
+#include "plateforme/evenements.hpp"
+#include "plateforme/fenetres.hpp"
 
 namespace pixomare {
 
 // The application handle every part of the program receives: its context,
-// its managed states, the runtime and the platform services.
+// its managed states, the command table, the runtime and the platform
+// services. The host plugs its services in before the set-up runs; until
+// then events go nowhere and no folder is granted.
 class Application {
 public:
-    Application(ContexteApplication contexte, Environnement& env, const DossiersConnus& dossiers, BouclePrincipale& boucle)
-        : m_contexte(std::move(contexte)),
-          m_env(env),
-          m_dossiers(dossiers),
-          m_boucle(boucle),
-          m_runtime([&boucle](Runtime::Travail t) { boucle.poster(std::move(t)); }) {}
+    Application(ContexteApplication contexte, Environnement& env, const DossiersConnus& dossiers, BouclePrincipale& boucle);
+    ~Application();
 
     const ContexteApplication& contexte() const { return m_contexte; }
     Environnement& environnement() const { return m_env; }
@@ -32,6 +34,16 @@ public:
     T& etat() const {
         return m_etats.obtenir<T>();
     }
+    Aiguilleur& commandes() { return m_commandes; }
+    Evenements& evenements() const { return *m_evenements; }
+    PorteeAsset& asset() const { return *m_asset; }
+    // Null until the host provides windows.
+    Fenetres* fenetres() const { return m_fenetres; }
+
+    void definir_evenements(Evenements& e) { m_evenements = &e; }
+    void definir_asset(PorteeAsset& a) { m_asset = &a; }
+    void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
+
     void quitter(int code) { m_boucle.quitter(code); }
 
     // A second launch hands over to this process: main thread only.
@@ -47,6 +59,12 @@ private:
     BouclePrincipale& m_boucle;
     Runtime m_runtime;
     EtatsGeres m_etats;
+    Aiguilleur m_commandes;
+    std::unique_ptr<Evenements> m_evenements_muets;
+    std::unique_ptr<PorteeAsset> m_asset_muet;
+    Evenements* m_evenements;
+    PorteeAsset* m_asset;
+    Fenetres* m_fenetres = nullptr;
     std::function<void()> m_sur_seconde;
 };
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "application/application.hpp"
+#include "application/commandes/enregistrement.hpp"
 #include "application/instance.hpp"
 #include "application/preparation.hpp"
 #include "application/reglages.hpp"
@@ -71,6 +72,7 @@ void run(int argc, char** argv) {
     if (!issue) echec_demarrage(issue.error());
     if (*issue == InstanceUnique::Issue::deja_lancee) terminer(0);
 
+    enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
 
     const int code = boucle->executer();

@@ -8,6 +8,8 @@
 namespace pixomare {
 
 using Json = nlohmann::json;
+// What goes out to the pages (answers, events): members in the order written.
+using JsonOrdonne = nlohmann::ordered_json;
 
 // Reads exactly one JSON value: trailing text, duplicate keys and invalid
 // UTF-8 are refused. Integers stay integers only as written ("2.0" and

@@ -44,6 +44,23 @@ bool est_utf8_valide(std::string_view texte) {
     return true;
 }
 
+std::string utf8_lisible(std::string_view texte) {
+    std::string sortie;
+    sortie.reserve(texte.size());
+    for (size_t i = 0; i < texte.size();) {
+        char32_t c;
+        const size_t n = decoder(texte, i, c);
+        if (n == 0) {
+            sortie.append("\xEF\xBF\xBD");
+            ++i;
+        } else {
+            sortie.append(texte.substr(i, n));
+            i += n;
+        }
+    }
+    return sortie;
+}
+
 bool est_espace_unicode(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

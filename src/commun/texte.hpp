@@ -8,6 +8,9 @@ namespace pixomare {
 
 bool est_utf8_valide(std::string_view texte);
 
+// Each byte that does not start a valid sequence becomes U+FFFD.
+std::string utf8_lisible(std::string_view texte);
+
 // Unicode White_Space, the separators of search words and of trimming.
 bool est_espace_unicode(char32_t c);
 

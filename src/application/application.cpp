@@ -1,0 +1,33 @@
+#include "application/application.hpp"
+
+namespace pixomare {
+namespace {
+
+class EvenementsMuets final : public Evenements {
+public:
+    void emettre(std::string_view, const JsonOrdonne&) override {}
+    void emettre_vers(std::string_view, std::string_view, const JsonOrdonne&) override {}
+};
+
+class AssetMuet final : public PorteeAsset {
+public:
+    void autoriser_dossier(const std::filesystem::path&) override {}
+};
+
+}  // namespace
+
+Application::Application(ContexteApplication contexte, Environnement& env, const DossiersConnus& dossiers,
+                         BouclePrincipale& boucle)
+    : m_contexte(std::move(contexte)),
+      m_env(env),
+      m_dossiers(dossiers),
+      m_boucle(boucle),
+      m_runtime([&boucle](Runtime::Travail t) { boucle.poster(std::move(t)); }),
+      m_evenements_muets(std::make_unique<EvenementsMuets>()),
+      m_asset_muet(std::make_unique<AssetMuet>()),
+      m_evenements(m_evenements_muets.get()),
+      m_asset(m_asset_muet.get()) {}
+
+Application::~Application() = default;
+
+}  // namespace pixomare

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <future>
+#include <memory>
+
+#include "application/app_state.hpp"
+#include "application/application.hpp"
+#include "application/reglages.hpp"
+#include "faux/boucle_fausse.hpp"
+#include "faux/dossiers_faux.hpp"
+#include "faux/environnement_faux.hpp"
+#include "faux/evenements_faux.hpp"
+#include "outils/dossier_temp.hpp"
+
+namespace pixomare::test {
+
+// An Application over fakes, with a real database in a temp folder.
+struct ApplicationDeTest {
+    DossierTemp dossier;
+    EnvironnementFaux env;
+    DossiersFaux dossiers;
+    BoucleFausse boucle;
+    EvenementsFaux evenements;
+    std::unique_ptr<Application> app;
+
+    explicit ApplicationDeTest(bool avec_base = true, bool dev = false) {
+        dossiers.d_donnees = dossier / "donnees";
+        dossiers.d_images = dossier / "images";
+        dossiers.d_videos = dossier / "videos";
+        ContexteApplication c;
+        c.identifiant = "fr.talvene.pixomare";
+        c.nom_produit = "Pixomare";
+        c.version = "0.24.0";
+        app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
+        app->definir_evenements(evenements);
+        if (avec_base) {
+            auto d = preparer_dossier_donnees(dossiers, "fr.talvene.pixomare");
+            auto o = ouvrir_base(*d);
+            if (!o || !poser_schema(o->base)) throw std::runtime_error("base de test");
+            app->etats().enregistrer<AppState>(o->dossier_donnees, std::move(o->base), dev);
+        }
+    }
+
+    // Calls a command the way a page would and waits for its answer.
+    Resultat<Reponse> appeler(const std::string& nom, Json args = Json::object(), const std::string& label = "principale") {
+        auto promesse = std::make_shared<std::promise<Resultat<Reponse>>>();
+        auto futur = promesse->get_future();
+        AppelCommande appel{nom, std::move(args), label, [promesse](Resultat<Reponse> r) { promesse->set_value(std::move(r)); }};
+        if (!app->commandes().aiguiller(*app, std::move(appel))) return Erreur("Command " + nom + " not found");
+        while (futur.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) boucle.pomper();
+        return futur.get();
+    }
+};
+
+// The JSON of an answer, for assertions.
+inline JsonOrdonne json_de(const Resultat<Reponse>& r) { return std::get<JsonOrdonne>(*r); }
+
+}  // namespace pixomare::test
