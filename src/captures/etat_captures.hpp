@@ -1,0 +1,96 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commun/image.hpp"
+#include "commun/verrou.hpp"
+
+namespace pixomare {
+
+inline constexpr const char* ETAT_CAPTURES_INCOHERENT = "L'état des captures est incohérent.";
+
+// Where a new capture comes from, stored in its row.
+struct ProvenanceCapture {
+    std::string ecran;
+    std::string titre;
+    std::string application;
+    double echelle = 1.0;
+};
+
+// A window offered on the selection overlay.
+struct FenetreListee {
+    std::string titre;
+    int32_t bureau_x = 0, bureau_y = 0;  // clipped top-left, desktop physical pixels
+    uint32_t x = 0, y = 0;               // same corner relative to the monitor
+    uint32_t largeur = 1, hauteur = 1;
+    uint32_t id = 0;                     // low 32 bits of the window id
+};
+
+// Where the zone last taken lies.
+struct RectanglePris {
+    int32_t bureau_x = 0, bureau_y = 0;
+    uint32_t x = 0, y = 0;
+    uint32_t largeur = 0, hauteur = 0;
+};
+
+enum class ModeSelection : uint8_t { image = 0, texte = 1, video = 2 };
+
+// One use of the selection overlay.
+struct SelectionEnCours {
+    std::optional<uint64_t> delai_ms;
+    std::optional<int64_t> garde;
+    ProvenanceCapture provenance;
+    std::vector<FenetreListee> fenetres;
+    std::optional<ProvenanceCapture> fenetre_prise;
+    std::chrono::steady_clock::time_point ouverture;
+    uint64_t premier_plan = 0;  // window id of the foreground window at the opening
+    int32_t x = 0, y = 0;
+    uint32_t largeur = 0, hauteur = 0;
+    std::shared_ptr<const ImageRgba> image;
+    std::optional<RectanglePris> rectangle;
+    uint32_t dernier_trace = 0;
+    ModeSelection mode = ModeSelection::image;
+};
+
+// One global capture shortcut slot.
+struct CaseRaccourci {
+    std::string declencheur = "aucun";
+    std::optional<std::string> motif;
+    bool enregistre = false;
+};
+
+struct TableRaccourcis {
+    // principal, secondaire, derniere, texte, video, ecran.
+    CaseRaccourci cases[6];
+    bool suspendu = false;
+    bool dev = false;
+};
+
+struct CaptureDifferee {
+    std::optional<uint64_t> en_cours;
+    uint64_t compteur = 0;
+};
+
+// Everything the capture side keeps between two commands, one lock per
+// concern. Only the write lock may be held while another is taken.
+struct EtatCaptures {
+    Verrou<TableRaccourcis> raccourcis;
+    Verrou<CaptureDifferee> differee;
+    Verrou<std::shared_ptr<std::atomic<bool>>> defilement;
+    Verrou<std::optional<SelectionEnCours>> selection;
+    Verrou<std::optional<std::chrono::steady_clock::time_point>> derniere_ouverture;
+    Verrou<std::filesystem::path> dossier;
+    Verrou<std::optional<std::filesystem::path>> dossier_autorise;
+    Verrou<std::optional<std::filesystem::path>> videos_autorise;
+    // Stores, edits and deletions read; the folder move and the update write.
+    VerrouLectureEcriture ecriture;
+};
+
+}  // namespace pixomare
