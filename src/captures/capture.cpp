@@ -14,13 +14,9 @@ namespace {
 constexpr int ENTIER = 1, REEL = 2, TEXTE = 3, NUL = 5;
 
 std::optional<uint32_t> en_u32(const Json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<uint64_t>();
-        if (u <= std::numeric_limits<uint32_t>::max()) return static_cast<uint32_t>(u);
-    } else if (v.is_number_integer() && v.get<int64_t>() == 0) {
-        return 0;  // "-0"
-    }
-    return std::nullopt;
+    const auto n = entier_naturel(v);
+    if (!n || *n > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    return static_cast<uint32_t>(*n);
 }
 
 Resultat<uint32_t> membre_u32(const Json& v, std::string_view nom) {
@@ -30,6 +26,12 @@ Resultat<uint32_t> membre_u32(const Json& v, std::string_view nom) {
 }
 
 }  // namespace
+
+std::optional<uint64_t> entier_naturel(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>();
+    if (v.is_number_integer() && v.get<int64_t>() >= 0) return static_cast<uint64_t>(v.get<int64_t>());
+    return std::nullopt;
+}
 
 std::filesystem::path chemin_capture(const std::filesystem::path& dossier, std::string_view fichier) {
     if (!fichier.empty() && fichier.front() == '/') return std::filesystem::path(std::string(fichier));
@@ -149,8 +151,8 @@ Resultat<Capture> lire_ligne_capture(const Requete& l, const std::filesystem::pa
     c.id = l.entier(0);
     c.cree_le = PIX_ESSAYER(texte(1));
     c.modifie_le = PIX_ESSAYER(texte(2));
-    const auto fichier = PIX_ESSAYER(texte(3));
-    const auto origine = chemin_capture(dossier, fichier);
+    c.fichier = PIX_ESSAYER(texte(3));
+    const auto origine = chemin_capture(dossier, c.fichier);
     c.origine = texte_chemin(origine);
     c.rendu = texte_chemin(chemin_derive(origine, "rendu.png"));
     c.vignette = texte_chemin(chemin_derive(origine, "vignette.png"));

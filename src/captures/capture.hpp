@@ -61,7 +61,13 @@ struct Capture {
     // Present for a video.
     std::optional<int64_t> duree_ms;
     uint8_t orientation = 0;
+    // The stored `fichier` itself, for the code that needs the exact path
+    // bytes; not part of what the pages receive.
+    std::string fichier;
 };
+
+// A JSON integer written without fraction or exponent and not negative.
+std::optional<uint64_t> entier_naturel(const Json& valeur);
 
 // The select list every reader of `captures` rows uses, in this order.
 inline constexpr const char* COLONNES_CAPTURE =

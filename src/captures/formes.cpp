@@ -1,5 +1,7 @@
 #include "captures/formes.hpp"
 
+#include "captures/capture.hpp"
+
 #include <cmath>
 
 namespace pixomare {
@@ -46,14 +48,8 @@ bool est_nombre(const Json* v) {
 // Written without fraction or exponent and not negative.
 bool est_entier_entre(const Json* v, uint64_t min, uint64_t max) {
     if (!v) return false;
-    uint64_t n;
-    if (v->is_number_unsigned())
-        n = v->get<uint64_t>();
-    else if (v->is_number_integer() && v->get<int64_t>() == 0)
-        n = 0;
-    else
-        return false;
-    return n >= min && n <= max;
+    const auto n = entier_naturel(*v);
+    return n && *n >= min && *n <= max;
 }
 
 const Json* membre(const Json& objet, const char* nom) {
