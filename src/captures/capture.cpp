@@ -52,7 +52,10 @@ std::filesystem::path chemin_derive(const std::filesystem::path& chemin, std::st
     return std::filesystem::path(std::move(texte));
 }
 
-std::string texte_chemin(const std::filesystem::path& chemin) { return utf8_lisible(chemin.native()); }
+std::string texte_chemin(const std::filesystem::path& chemin) {
+    const auto& brut = chemin.native();
+    return est_utf8_valide(brut) ? brut : utf8_lisible(brut);
+}
 
 Resultat<Recadrage> lire_recadrage_objet(const Json& valeur) {
     if (!valeur.is_object()) return Erreur("un objet est attendu");
@@ -203,39 +206,45 @@ Resultat<Capture> lire_capture(Application& app, int64_t id) {
 }
 
 JsonOrdonne capture_json(const Capture& c) {
+    // Members appended in their fixed order, without the key look-up of
+    // operator[]: a listing builds a hundred thousand of these.
     JsonOrdonne j = JsonOrdonne::object();
-    j["id"] = c.id;
-    j["creeLe"] = utf8_lisible(c.cree_le);
-    j["modifieLe"] = utf8_lisible(c.modifie_le);
-    j["origine"] = c.origine;
-    j["rendu"] = c.rendu;
-    j["vignette"] = c.vignette;
-    j["largeur"] = c.largeur;
-    j["hauteur"] = c.hauteur;
-    j["ecran"] = utf8_lisible(c.ecran);
-    j["echelle"] = std::isfinite(c.echelle) ? JsonOrdonne(c.echelle) : JsonOrdonne(nullptr);
-    j["fenetre"] = utf8_lisible(c.fenetre);
-    j["application"] = utf8_lisible(c.application);
-    j["note"] = utf8_lisible(c.note);
-    j["formes"] = JsonOrdonne(c.formes);
+    auto& membres = j.get_ref<JsonOrdonne::object_t&>();
+    membres.reserve(19);
+    const auto mettre = [&](const char* cle, JsonOrdonne valeur) { membres.emplace_back(cle, std::move(valeur)); };
+    const auto lisible = [](const std::string& t) { return est_utf8_valide(t) ? t : utf8_lisible(t); };
+    mettre("id", c.id);
+    mettre("creeLe", lisible(c.cree_le));
+    mettre("modifieLe", lisible(c.modifie_le));
+    mettre("origine", c.origine);
+    mettre("rendu", c.rendu);
+    mettre("vignette", c.vignette);
+    mettre("largeur", c.largeur);
+    mettre("hauteur", c.hauteur);
+    mettre("ecran", lisible(c.ecran));
+    mettre("echelle", std::isfinite(c.echelle) ? JsonOrdonne(c.echelle) : JsonOrdonne(nullptr));
+    mettre("fenetre", lisible(c.fenetre));
+    mettre("application", lisible(c.application));
+    mettre("note", lisible(c.note));
+    mettre("formes", JsonOrdonne(c.formes));
     if (c.recadrage) {
         const auto& r = *c.recadrage;
-        j["recadrage"] = JsonOrdonne{{"x", r.x}, {"y", r.y}, {"largeur", r.largeur}, {"hauteur", r.hauteur}};
+        mettre("recadrage", JsonOrdonne{{"x", r.x}, {"y", r.y}, {"largeur", r.largeur}, {"hauteur", r.hauteur}});
     } else {
-        j["recadrage"] = nullptr;
+        mettre("recadrage", nullptr);
     }
-    j["texte"] = c.texte ? JsonOrdonne(utf8_lisible(*c.texte)) : JsonOrdonne(nullptr);
+    mettre("texte", c.texte ? JsonOrdonne(lisible(*c.texte)) : JsonOrdonne(nullptr));
     if (c.fond) {
         const auto& f = *c.fond;
-        j["fond"] = JsonOrdonne{{"couleurs", {utf8_lisible(f.couleurs[0]), utf8_lisible(f.couleurs[1])}},
-                                {"marge", f.marge},
-                                {"arrondi", f.arrondi},
-                                {"ombre", f.ombre}};
+        mettre("fond", JsonOrdonne{{"couleurs", {lisible(f.couleurs[0]), lisible(f.couleurs[1])}},
+                                   {"marge", f.marge},
+                                   {"arrondi", f.arrondi},
+                                   {"ombre", f.ombre}});
     } else {
-        j["fond"] = nullptr;
+        mettre("fond", nullptr);
     }
-    j["dureeMs"] = c.duree_ms ? JsonOrdonne(*c.duree_ms) : JsonOrdonne(nullptr);
-    j["orientation"] = c.orientation;
+    mettre("dureeMs", c.duree_ms ? JsonOrdonne(*c.duree_ms) : JsonOrdonne(nullptr));
+    mettre("orientation", c.orientation);
     return j;
 }
 
