@@ -1,7 +1,9 @@
 #include "application/preparation.hpp"
 
 #include "application/app_state.hpp"
+#include "application/maj/maj.hpp"
 #include "application/reglages.hpp"
+#include "application/taches_demarrage.hpp"
 
 namespace pixomare {
 
@@ -10,6 +12,8 @@ Resultat<void> preparer_application(bool dev, Application& app) {
     auto ouverte = PIX_ESSAYER(ouvrir_base(dossier));
     PIX_VERIFIER(poser_schema(ouverte.base));
     app.etats().enregistrer<AppState>(ouverte.dossier_donnees, std::move(ouverte.base), dev);
+    enregistrer_etat_majs(app);
+    demarrer_taches_maj_et_demarrage(app, dev);
     return {};
 }
 
