@@ -7,14 +7,14 @@
 
 namespace pixomare {
 
-void demarrer_taches_maj_et_demarrage(Application& app, bool dev) {
+std::future<Resultat<void>> demarrer_taches_maj_et_demarrage(Application& app, bool dev) {
     if (dev) {
         if (auto vue = etat_majs(app).vue.verrouiller()) (*vue)->dev = true;
     } else {
         lancer_fil_maj(app);
     }
-    // Nobody waits for it: it reports its own failures.
-    (void)app.runtime().bloquant([&app]() -> Resultat<void> {
+    // It reports its own failures.
+    return app.runtime().bloquant([&app]() -> Resultat<void> {
         appliquer_demarrage_windows(app);
         return {};
     });

@@ -267,7 +267,7 @@ TEST(LancementDev, InstanceDeDeveloppementNeToucheJamaisLEntree) {
     enregistrer_commandes_lancement(t.app->commandes());
     t.app->etats().enregistrer<EtatMajs>(ServicesMaj{});
 
-    demarrer_taches_maj_et_demarrage(*t.app, true);
+    ASSERT_TRUE(demarrer_taches_maj_et_demarrage(*t.app, true).get());
     appliquer_demarrage_windows(*t.app);
     EXPECT_EQ(test::json_de(t.appeler("demarrage_regler", {{"actif", true}})), true);
     EXPECT_EQ(test::json_de(t.appeler("demarrage_regler", {{"actif", false}})), false);
