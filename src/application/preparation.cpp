@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "application/app_state.hpp"
+#include "application/menu/menu_notification.hpp"
 #include "application/reglages.hpp"
 #include "captures/etat_captures.hpp"
 #include "compagnons/etat_epingles.hpp"
@@ -58,6 +59,7 @@ Resultat<void> preparer_application(bool dev, Application& app) {
         if (auto r = construire_pastille(app, moniteurs_pastille(app)); !r) return r;
         app.definir_sur_seconde_instance([&app] { montrer_pastille(app); });
     }
+    if (app.menus()) PIX_VERIFIER(construire_zone_notification(app));
     return {};
 }
 
