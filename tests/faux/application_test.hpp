@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <future>
+#include "outils/processus.hpp"
 #include <memory>
 
 #include "application/app_state.hpp"
@@ -11,6 +12,7 @@
 #include "faux/dossiers_faux.hpp"
 #include "faux/environnement_faux.hpp"
 #include "faux/evenements_faux.hpp"
+#include "faux/fenetres_fausses.hpp"
 #include "outils/dossier_temp.hpp"
 
 namespace pixomare::test {
@@ -22,6 +24,7 @@ struct ApplicationDeTest {
     DossiersFaux dossiers;
     BoucleFausse boucle;
     EvenementsFaux evenements;
+    FenetresFausses fenetres;
     std::unique_ptr<Application> app;
 
     // ajuster: changes the build-time context before the application exists.
@@ -37,6 +40,7 @@ struct ApplicationDeTest {
         if (ajuster) ajuster(c);
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
         app->definir_evenements(evenements);
+        app->definir_fenetres(fenetres);
         if (avec_base) {
             auto d = preparer_dossier_donnees(dossiers, "fr.talvene.pixomare");
             auto o = ouvrir_base(*d);

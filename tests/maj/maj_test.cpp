@@ -9,38 +9,18 @@
 #include "application/maj/fil_maj.hpp"
 #include "application/maj/maj.hpp"
 #include "application/menu/etat_menu.hpp"
+#include "application/menu/menu_notification.hpp"
 #include "application/taches_demarrage.hpp"
 #include "captures/etat_captures.hpp"
 #include "faux/application_test.hpp"
+#include "faux/menus_faux.hpp"
 #include "maj/outils_maj.hpp"
+#include "video/etat_video.hpp"
 
 using namespace pixomare;
 using namespace pixomare::test;
 
 namespace {
-
-class MenuFaux final : public EntreeMenuMaj {
-public:
-    Resultat<void> changer_texte(const std::string& texte) override { return noter("texte " + texte); }
-    Resultat<void> inserer(std::size_t position) override { return noter("insérer " + std::to_string(position)); }
-    Resultat<void> retirer() override { return noter("retirer"); }
-
-    std::vector<std::string> operations() {
-        std::lock_guard g(m_m);
-        return m_ops;
-    }
-    std::optional<std::string> refus;
-
-private:
-    Resultat<void> noter(std::string op) {
-        std::lock_guard g(m_m);
-        if (refus) return Erreur(*refus);
-        m_ops.push_back(std::move(op));
-        return {};
-    }
-    std::mutex m_m;
-    std::vector<std::string> m_ops;
-};
 
 // The process exit, recorded; it may hold the installing thread until released.
 struct SortieFausse {
@@ -80,22 +60,36 @@ struct Majs : ::testing::Test {
     std::string ancien = lire_fichier("/bin/true");
     std::string nouveau = lire_fichier("/bin/false");
     SortieFausse sortie;
+    MenusFaux menus;
     std::unique_ptr<ApplicationDeTest> t;
-    MenuFaux* menu = nullptr;
 
     void SetUp() override {
         ecrire_fichier(programme, ancien);
         fs::permissions(programme, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
         t = nouvelle_application(false, serveur.url("/pixomare/latest.json"));
-        auto m = std::make_unique<MenuFaux>();
-        menu = m.get();
-        t->app->etats().enregistrer<EtatMenu>(std::move(m));
+        menus.menu = construire_menu_notification(false, construire_menu_filmer({}));
+        t->app->definir_menus(menus);
+        t->app->etats().enregistrer<EtatMenu>();
+    }
+
+    // The top level of the tray menu, after the menu work posted to the main thread.
+    std::vector<std::string> menu_principal() {
+        t->boucle.pomper();
+        std::vector<std::string> ids;
+        for (const auto& e : menus.menu) ids.push_back(e.id == "maj" ? "maj « " + e.libelle + " »" : e.id);
+        return ids;
+    }
+    static std::vector<std::string> menu_avec_maj(const std::optional<std::string>& maj) {
+        std::vector<std::string> ids{"zone", "texte", "filmer", "derniere", "ecran", "differe", "differe-annuler", "", "galerie", "reglages", "quitter"};
+        if (maj) ids.insert(ids.begin() + 10, "maj « " + *maj + " »");
+        return ids;
     }
 
     std::unique_ptr<ApplicationDeTest> nouvelle_application(bool dev, const std::string& point_acces) {
         auto a = std::make_unique<ApplicationDeTest>(
             true, dev, [&](ContexteApplication& c) { c.maj = {point_acces, cle.publique, "passive"}; });
         a->app->etats().enregistrer<EtatCaptures>();
+        a->app->etats().enregistrer<EtatVideo>();
         a->app->etats().enregistrer<EtatMajs>(ServicesMaj{creer_client_https(serveur.certificat()),
                                                            [this] { return Resultat<fs::path>(programme); },
                                                            [this](int code) { sortie.sortir(code); }});
@@ -138,7 +132,7 @@ TEST_F(Majs, RienDeNouveau) {
     EXPECT_EQ(emis[0].cible, "");
     EXPECT_EQ(emis[0].nom, "maj://etat");
     EXPECT_EQ(emis[0].charge.dump(), r.dump());
-    EXPECT_TRUE(menu->operations().empty());
+    EXPECT_EQ(menu_principal(), menu_avec_maj(std::nullopt));
 
     const auto i = t->appeler("maj_installer");
     ASSERT_FALSE(i);
@@ -151,30 +145,19 @@ TEST_F(Majs, OffreDansLeMenuUneSeuleFoisPuisRetiree) {
     auto r = json_de(t->appeler("maj_rechercher"));
     EXPECT_EQ(r["disponible"], "0.25.0");
     EXPECT_EQ(r["erreur"], nullptr);
+    EXPECT_EQ(menu_principal(), menu_avec_maj("Installer la mise à jour 0.25.0"));
     json_de(t->appeler("maj_rechercher"));
+    EXPECT_EQ(menu_principal(), menu_avec_maj("Installer la mise à jour 0.25.0")) << "in the menu once";
     publier("0.26.0");
     json_de(t->appeler("maj_rechercher"));
+    EXPECT_EQ(menu_principal(), menu_avec_maj("Installer la mise à jour 0.26.0"));
     publier("0.24.0");
     r = json_de(t->appeler("maj_rechercher"));
     EXPECT_EQ(r["disponible"], nullptr);
+    EXPECT_EQ(menu_principal(), menu_avec_maj(std::nullopt));
     json_de(t->appeler("maj_rechercher"));
-
-    EXPECT_EQ(menu->operations(), (std::vector<std::string>{"texte Installer la mise à jour 0.25.0", "insérer 10",
-                                                           "texte Installer la mise à jour 0.25.0",
-                                                           "texte Installer la mise à jour 0.26.0", "retirer"}));
+    EXPECT_EQ(menu_principal(), menu_avec_maj(std::nullopt));
     EXPECT_EQ(t->evenements.compter("maj://etat"), 5u);
-}
-
-TEST_F(Majs, MenuQuiRefuseEstEssayeDeNouveau) {
-    publier("0.25.0");
-    menu->refus = "menu indisponible";
-    testing::internal::CaptureStderr();
-    const auto r = json_de(t->appeler("maj_rechercher"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu de la mise à jour : menu indisponible\n");
-    EXPECT_EQ(r["disponible"], "0.25.0") << "the view does not depend on the menu";
-    menu->refus.reset();
-    json_de(t->appeler("maj_rechercher"));
-    EXPECT_EQ(menu->operations(), (std::vector<std::string>{"texte Installer la mise à jour 0.25.0", "insérer 10"}));
 }
 
 TEST_F(Majs, InstallationRemplaceLeProgrammeEtSortAvecZero) {
@@ -239,9 +222,7 @@ TEST_F(Majs, EchecDeVerificationGardeLOffreEtLErreur) {
         << r["erreur"];
     EXPECT_EQ(vue(), r) << "the error is kept in the view";
     EXPECT_EQ(r["disponible"], "0.25.0");
-    const auto ops = menu->operations();
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), "insérer 10"), 1) << "the entry stays";
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), "retirer"), 0) << "the entry stays";
+    EXPECT_EQ(menu_principal(), menu_avec_maj("Installer la mise à jour 0.25.0")) << "the entry stays";
     EXPECT_EQ(t->evenements.emis().back().charge, r);
 }
 
@@ -296,6 +277,22 @@ TEST_F(Majs, RefuseeTantQueLeDossierDesCapturesEstPris) {
     const auto r = t->appeler("maj_installer");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), ETAT_CAPTURES_INCOHERENT);
+}
+
+TEST_F(Majs, RefuseePendantUnEnregistrement) {
+    publier("0.25.0");
+    json_de(t->appeler("maj_rechercher"));
+    auto& video = t->app->etat<EtatVideo>();
+    for (auto phase : {PhaseVideo::prepare, PhaseVideo::decompte, PhaseVideo::enregistrement, PhaseVideo::pause}) {
+        (*video.enregistrement.verrouiller())->phase = phase;
+        const auto r = t->appeler("maj_installer");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "Finissez l'enregistrement avant la mise à jour.");
+    }
+    EXPECT_TRUE(programme_intact());
+    (*video.enregistrement.verrouiller())->phase = PhaseVideo::aucun;
+    EXPECT_TRUE(t->appeler("maj_installer"));
+    EXPECT_EQ(sortie.appels(), std::vector<int>{0});
 }
 
 TEST_F(Majs, EtatIncoherent) {
@@ -370,4 +367,16 @@ TEST(PlanificationMaj, TrenteSecondesPuisUnJourApresLaFinDeChaqueVerification) {
     using std::chrono::seconds;
     EXPECT_EQ(verifications, (std::vector<seconds>{seconds(30), seconds(30 + 420 + 86400), seconds(30 + 2 * (420 + 86400))}));
     EXPECT_EQ(sommeils, (std::vector<seconds>{seconds(30), seconds(86400), seconds(86400), seconds(86400)}));
+}
+
+TEST(FilMaj, SArreteQuandSonEtatDisparait) {
+    std::weak_ptr<ArretFilMaj> arret;
+    {
+        ApplicationDeTest t;
+        t.app->etats().enregistrer<EtatMajs>(ServicesMaj{});
+        arret = etat_majs(*t.app).arret;
+        lancer_fil_maj(*t.app);
+        EXPECT_FALSE(attendre_que([&] { return arret.expired(); }, 200ms)) << "asleep until its first check";
+    }
+    EXPECT_TRUE(attendre_que([&] { return arret.expired(); })) << "the thread has ended";
 }

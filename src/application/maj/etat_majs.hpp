@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,8 +35,26 @@ struct VueEtatMajs {
     bool dev = false;
 };
 
+// Ends the update thread when its state goes away. The real process never
+// destroys it; an application built and dropped within one process does.
+struct ArretFilMaj {
+    std::mutex m;
+    std::condition_variable cv;
+    bool arrete = false;
+};
+
 struct EtatMajs {
     explicit EtatMajs(ServicesMaj s) : services(std::move(s)) {}
+    // Waits for a check of the thread in progress, then stops the thread.
+    ~EtatMajs() {
+        {
+            std::lock_guard g(arret->m);
+            arret->arrete = true;
+        }
+        arret->cv.notify_all();
+    }
+    EtatMajs(const EtatMajs&) = delete;
+    EtatMajs& operator=(const EtatMajs&) = delete;
 
     const ServicesMaj services;
     // The offer of the last successful check.
@@ -43,6 +63,7 @@ struct EtatMajs {
     // True from an installation's last refusal until it fails; one per
     // process since the program holds one state.
     std::atomic<bool> installation_en_cours{false};
+    const std::shared_ptr<ArretFilMaj> arret = std::make_shared<ArretFilMaj>();
 };
 
 }  // namespace pixomare

@@ -18,20 +18,27 @@ void planifier_verifications(const std::function<bool(std::chrono::seconds)>& do
     }
 }
 
-void verifier_maj_en_fond(Application& app) {
+void verifier_maj_en_fond(Application& app, EtatMajs& etat, const std::shared_ptr<ArretFilMaj>& arret) {
     planifier_verifications(
-        [](std::chrono::seconds duree) {
-            std::this_thread::sleep_for(duree);
-            return true;
+        [&arret](std::chrono::seconds duree) {
+            std::unique_lock g(arret->m);
+            return !arret->cv.wait_for(g, duree, [&] { return arret->arrete; });
         },
-        [&app] { rechercher_maj(app); });
+        [&] {
+            // Held through the check, so the state outlives it.
+            std::lock_guard g(arret->m);
+            if (!arret->arrete) rechercher_maj(app, etat);
+        });
 }
 
-void executer_fil_maj(Application& app) { verifier_maj_en_fond(app); }
+void executer_fil_maj(Application& app, EtatMajs& etat, std::shared_ptr<ArretFilMaj> arret) {
+    verifier_maj_en_fond(app, etat, arret);
+}
 
 void lancer_fil_maj(Application& app) {
+    EtatMajs& etat = etat_majs(app);
     try {
-        std::thread(executer_fil_maj, std::ref(app)).detach();
+        std::thread(executer_fil_maj, std::ref(app), std::ref(etat), etat.arret).detach();
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "fil de mise à jour impossible : %s\n", e.what());
         terminer_processus(1);

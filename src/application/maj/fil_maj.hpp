@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace pixomare {
 
 class Application;
+struct ArretFilMaj;
+struct EtatMajs;
 
 inline constexpr std::chrono::seconds ATTENTE_PREMIERE_VERIFICATION{30};
 inline constexpr std::chrono::seconds ATTENTE_ENTRE_VERIFICATIONS{86400};
@@ -16,9 +19,10 @@ inline constexpr std::chrono::seconds ATTENTE_ENTRE_VERIFICATIONS{86400};
 void planifier_verifications(const std::function<bool(std::chrono::seconds)>& dormir,
                              const std::function<void()>& verifier);
 
-// The update thread's body: checks on that schedule, forever.
-void verifier_maj_en_fond(Application& app);
-void executer_fil_maj(Application& app);
+// The update thread's body: checks on that schedule until `arret` says so,
+// which the real process never does.
+void verifier_maj_en_fond(Application& app, EtatMajs& etat, const std::shared_ptr<ArretFilMaj>& arret);
+void executer_fil_maj(Application& app, EtatMajs& etat, std::shared_ptr<ArretFilMaj> arret);
 
 // Starts the update thread, never joined; the process stops when it cannot.
 void lancer_fil_maj(Application& app);

@@ -3,12 +3,13 @@
 #include "application/app_state.hpp"
 #include "application/application.hpp"
 #include "application/maj/service_maj.hpp"
-#include "application/menu/menu_maj.hpp"
+#include "application/menu/menu_notification.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/signaux.hpp"
 #include "commun/temps.hpp"
 #include "plateforme/programme.hpp"
 #include "plateforme/remplacement_programme.hpp"
+#include "video/etat_video.hpp"
 
 namespace pixomare {
 namespace {
@@ -65,8 +66,9 @@ JsonOrdonne serialiser_etat_majs(const VueEtatMajs& vue) {
 
 Resultat<Reponse> vue_etat_majs(const VueEtatMajs& vue) { return Reponse(serialiser_etat_majs(vue)); }
 
-VueEtatMajs rechercher_maj(Application& app) {
-    auto& etat = etat_majs(app);
+VueEtatMajs rechercher_maj(Application& app) { return rechercher_maj(app, etat_majs(app)); }
+
+VueEtatMajs rechercher_maj(Application& app, EtatMajs& etat) {
     auto reponse = verifier(app, etat);
     VueEtatMajs copie;
     {
@@ -83,13 +85,17 @@ VueEtatMajs rechercher_maj(Application& app) {
         }
         copie = *vue;
     }
-    actualiser_entree_maj(app, copie.disponible);
+    if (copie.disponible) montrer_menu_maj(app, *copie.disponible);
+    else cacher_menu_maj(app);
     app.evenements().emettre("maj://etat", serialiser_etat_majs(copie));
     return copie;
 }
 
 Resultat<void> installer_maj(Application& app) {
     if (app.etat<AppState>().dev) return Erreur(MAJ_EN_DEV);
+    const bool sans_enregistrement =
+        app.etat<EtatVideo>().enregistrement.verrouiller_malgre_poison()->phase == PhaseVideo::aucun;
+    if (!sans_enregistrement) return Erreur("Finissez l'enregistrement avant la mise à jour.");
     auto& etat = etat_majs(app);
     std::optional<EnregistrementMaj> offre;
     {

@@ -21,6 +21,8 @@ void enregistrer_etat_majs(Application& app);
 // One check; its failure lands in the view's `erreur`. Updates the menu
 // entry and sends `maj://etat`.
 VueEtatMajs rechercher_maj(Application& app);
+// The same with the state already in hand.
+VueEtatMajs rechercher_maj(Application& app, EtatMajs& etat);
 
 // Downloads the offer, checks its signature, then puts it in place of the
 // program and ends the process with status 0; callers only see refusals

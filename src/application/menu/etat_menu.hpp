@@ -1,32 +1,15 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
-#include <string>
-
-#include "commun/resultat.hpp"
 #include "commun/verrou.hpp"
 
 namespace pixomare {
 
-// The notification-area menu's update entry, as the menu offers it; its
-// operations run on the main thread.
-class EntreeMenuMaj {
-public:
-    virtual ~EntreeMenuMaj() = default;
-    virtual Resultat<void> changer_texte(const std::string& texte) = 0;
-    virtual Resultat<void> inserer(std::size_t position) = 0;
-    virtual Resultat<void> retirer() = 0;
-};
+inline constexpr const char* MENU_ABSENT = "Menu de notification absent.";
 
-// Just before "Quitter" in the eleven-entry menu.
-inline constexpr std::size_t POSITION_MAJ = 10;
-
+// The notification-area menu's changing parts live in the platform's menu
+// (found by item id); this keeps what the program itself must remember.
 struct EtatMenu {
-    explicit EtatMenu(std::unique_ptr<EntreeMenuMaj> entree) : maj(std::move(entree)) {}
-
-    std::unique_ptr<EntreeMenuMaj> maj;
-    // Whether `maj` is in the menu now.
+    // Whether the update item is in the menu right now.
     Verrou<bool> maj_insere{false};
 };
 
