@@ -37,13 +37,11 @@ const DUREE_COPIEE_MS = 2000;
 
 function Alerte({ testid, texte }: { testid: string; texte: string }) {
   return (
-    <div
-      role="alert"
-      data-testid={testid}
-      className="mx-4 mt-3 flex items-start gap-2 rounded-md border border-error/50 bg-error/10 px-3 py-2 text-sm text-error"
-    >
+    <div className="mx-4 mt-3 flex items-start gap-2 rounded-md border border-error/50 bg-error/10 px-3 py-2 text-sm text-error">
       <Icon name="error" size={18} className="mt-px" />
-      <span className="min-w-0 break-words whitespace-pre-wrap">{texte}</span>
+      <span role="alert" data-testid={testid} className="min-w-0 break-words whitespace-pre-wrap">
+        {texte}
+      </span>
     </div>
   );
 }
