@@ -135,6 +135,13 @@ test.describe('the gallery', () => {
     await expect(cartes(page).nth(1).getByTestId('carte-modifier')).toHaveCount(0);
     await expect(cartes(page).first().getByTestId('carte-modifier')).toHaveAccessibleName("Modifier l'annotation de « Facture »");
     await expect(cartes(page).nth(2).getByText('Fenêtre sans titre')).toHaveCount(0);
+
+    // A right click leaves the menu to the core; its failure shows in the gallery.
+    await page.evaluate(() => (window as unknown as Fenetre).__PIXOMARE__.repondre('captures_menu', '!Menu indisponible.'));
+    await cartes(page).nth(1).click({ button: 'right' });
+    expect((await appels(page, 'captures_menu')).map((a) => a.args)).toEqual([{ id: 2 }]);
+    await expect(page.getByTestId('galerie-erreur')).toHaveText('Menu indisponible.');
+    await expect(page.getByTestId('capture-fiche')).toHaveCount(0);
     expect(fautes).toEqual([]);
   });
 
