@@ -76,6 +76,8 @@ export function CanevasAnnotation({ image, zone, echelle, edition, orientation =
   const contexteRef = useRef<CanvasRenderingContext2D | null>(null);
   const gesteRef = useRef<Geste | null>(null);
   const avalerClic = useRef(false);
+  /** The press's point: a click's own coordinates are whole CSS pixels. */
+  const appui = useRef<Point | null>(null);
   const [geste, setGesteEtat] = useState<Geste | null>(null);
   const [saisie, setSaisie] = useState<Point | null>(null);
   const [k, setK] = useState(1);
@@ -159,6 +161,7 @@ export function CanevasAnnotation({ image, zone, echelle, edition, orientation =
     const kk = ratio(canevas);
     const p = pointDe(ev, canevas, kk);
     avalerClic.current = false;
+    appui.current = p;
     const choisie = edition.choisie;
     const deplacer = (i: number, poignee: IdPoignee | null) => {
       const origine = formes[i] as Forme;
@@ -259,7 +262,8 @@ export function CanevasAnnotation({ image, zone, echelle, edition, orientation =
     }
     if (ev.button !== 0) return;
     const canevas = ev.currentTarget;
-    const p = pointDe(ev, canevas, ratio(canevas));
+    const p = appui.current ?? pointDe(ev, canevas, ratio(canevas));
+    appui.current = null;
     if (edition.choix.outil === 'texte') {
       setSaisie(p);
       return;
