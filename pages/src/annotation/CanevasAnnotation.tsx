@@ -5,7 +5,6 @@ import {
   useLayoutEffect,
   useRef,
   useState,
-  type KeyboardEvent as ToucheReact,
   type MouseEvent as SourisReact,
   type PointerEvent as PointeurReact,
   type Ref,
@@ -27,8 +26,9 @@ import {
 } from './formes';
 import { echelleSure, type Point, type Rectangle } from './geometrie';
 import { definitionOutil } from './outils';
+import { ChampTexte } from './ChampTexte';
 import { dessinerScene, police, tailleCanevas, type ImageAnnotee } from './rendu';
-import { styleNormalise } from './style';
+import { styleNormalise, type Choix } from './style';
 import { TAILLE_TEXTE, bornesForme, curseurSurvol, formeSousPoint, mesureSansCanevas, poigneeSousPoint } from './toucher';
 
 /** What the canvas editor offers its page. */
@@ -53,7 +53,7 @@ export interface ProprietesCanevas {
 
 type Geste =
   | { genre: 'deplacer'; pointeur: number; forme: number; origine: Forme; depart: Point; poignee: IdPoignee | null; actuelle: Forme }
-  | { genre: 'dessiner'; pointeur: number; depart: Point; points: number[]; actuelle: Forme | null };
+  | { genre: 'dessiner'; pointeur: number; choix: Choix; depart: Point; points: number[]; actuelle: Forme | null };
 
 /** CSS pixels per canvas pixel. */
 function ratio(canevas: HTMLCanvasElement): number {
@@ -65,6 +65,11 @@ function ratio(canevas: HTMLCanvasElement): number {
 function pointDe(e: { clientX: number; clientY: number }, canevas: HTMLCanvasElement, k: number): Point {
   const r = canevas.getBoundingClientRect();
   return { x: (e.clientX - r.left) / k, y: (e.clientY - r.top) / k };
+}
+
+/** The shape of a move or handle drag with the pointer at `p`. */
+function formeDeplacee(g: Extract<Geste, { genre: 'deplacer' }>, p: Point): Forme {
+  return g.poignee !== null ? tirerPoignee(g.origine, g.poignee, p) : translater(g.origine, p.x - g.depart.x, p.y - g.depart.y);
 }
 
 function remplacer(formes: readonly Forme[], i: number, f: Forme): Forme[] {
@@ -187,16 +192,19 @@ export function CanevasAnnotation({ image, zone, echelle, edition, orientation =
       avalerClic.current = true;
       return;
     }
-    const { geste: gesteOutil } = definitionOutil(edition.choix.outil);
+    // The stroke keeps the style of its press, even if a key changes the tool meanwhile.
+    const choix = edition.choix;
+    const { geste: gesteOutil } = definitionOutil(choix.outil);
     if (gesteOutil !== 'glisser' && gesteOutil !== 'trait') return;
     const points = gesteOutil === 'trait' ? [auDixieme(p.x), auDixieme(p.y)] : [];
     canevas.setPointerCapture(ev.pointerId);
     setGeste({
       genre: 'dessiner',
       pointeur: ev.pointerId,
+      choix,
       depart: p,
       points,
-      actuelle: gesteOutil === 'trait' ? traitCrayon(edition.choix, points) : null,
+      actuelle: gesteOutil === 'trait' ? traitCrayon(choix, points) : null,
     });
   };
 
@@ -207,16 +215,12 @@ export function CanevasAnnotation({ image, zone, echelle, edition, orientation =
     const g = gesteRef.current;
     if (g !== null && g.pointeur === ev.pointerId) {
       if (g.genre === 'deplacer') {
-        const actuelle =
-          g.poignee !== null
-            ? tirerPoignee(g.origine, g.poignee, p)
-            : translater(g.origine, p.x - g.depart.x, p.y - g.depart.y);
-        setGeste({ ...g, actuelle });
-      } else if (definitionOutil(edition.choix.outil).geste === 'trait') {
+        setGeste({ ...g, actuelle: formeDeplacee(g, p) });
+      } else if (definitionOutil(g.choix.outil).geste === 'trait') {
         const points = [...g.points, auDixieme(p.x), auDixieme(p.y)];
-        setGeste({ ...g, points, actuelle: traitCrayon(edition.choix, points) });
+        setGeste({ ...g, points, actuelle: traitCrayon(g.choix, points) });
       } else {
-        setGeste({ ...g, actuelle: formeTiree(edition.choix, g.depart, p) });
+        setGeste({ ...g, actuelle: formeTiree(g.choix, g.depart, p) });
       }
       return;
     }
@@ -234,20 +238,16 @@ export function CanevasAnnotation({ image, zone, echelle, edition, orientation =
     setGeste(null);
     if (g.genre === 'deplacer') {
       if (kk * Math.hypot(p.x - g.depart.x, p.y - g.depart.y) < 2 || g.forme >= formes.length) return;
-      const finale =
-        g.poignee !== null
-          ? tirerPoignee(g.origine, g.poignee, p)
-          : translater(g.origine, p.x - g.depart.x, p.y - g.depart.y);
-      edition.poser(remplacer(formes, g.forme, finale));
+      edition.poser(remplacer(formes, g.forme, formeDeplacee(g, p)));
       return;
     }
-    if (definitionOutil(edition.choix.outil).geste === 'trait') {
+    if (definitionOutil(g.choix.outil).geste === 'trait') {
       const points = simplifierTrait([...g.points, auDixieme(p.x), auDixieme(p.y)], e);
-      edition.poser([...formes, traitCrayon(edition.choix, points)]);
+      edition.poser([...formes, traitCrayon(g.choix, points)]);
       return;
     }
     if (Math.hypot(p.x - g.depart.x, p.y - g.depart.y) < 4 * e) return;
-    const forme = formeTiree(edition.choix, g.depart, p);
+    const forme = formeTiree(g.choix, g.depart, p);
     if (forme !== null) edition.poser([...formes, forme]);
   };
 
@@ -329,48 +329,5 @@ export function CanevasAnnotation({ image, zone, echelle, edition, orientation =
         />
       )}
     </div>
-  );
-}
-
-interface ProprietesChamp {
-  point: Point;
-  k: number;
-  taillePx: number;
-  couleur: string;
-  /** Called once: with the text to add, or null to close without a shape. */
-  terminer(texte: string | null): void;
-}
-
-function ChampTexte({ point, k, taillePx, couleur, terminer }: ProprietesChamp) {
-  const fini = useRef(false);
-  const finir = (texte: string | null) => {
-    if (fini.current) return;
-    fini.current = true;
-    terminer(texte);
-  };
-  const surTouche = (ev: ToucheReact<HTMLInputElement>) => {
-    // The page's own keys (Escape closes the overlay) must not see what is typed here.
-    ev.stopPropagation();
-    if (ev.nativeEvent.isComposing) return;
-    if (ev.key === 'Enter') {
-      ev.preventDefault();
-      finir(ev.currentTarget.value);
-    } else if (ev.key === 'Escape') {
-      ev.preventDefault();
-      finir(null);
-    }
-  };
-  return (
-    <input
-      data-testid="annotation-texte"
-      aria-label="Texte de l'annotation"
-      autoFocus
-      type="text"
-      className="absolute min-w-[6rem] border border-dashed bg-transparent p-0 outline-none"
-      style={{ left: point.x * k, top: point.y * k, font: police(taillePx), color: couleur, borderColor: couleur }}
-      onKeyDown={surTouche}
-      onKeyUp={(ev) => ev.stopPropagation()}
-      onBlur={(ev) => finir(ev.currentTarget.value)}
-    />
   );
 }
