@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <future>
+#include "outils/processus.hpp"
 #include <memory>
 
 #include "application/app_state.hpp"
@@ -12,6 +14,7 @@
 #include "faux/dossiers_faux.hpp"
 #include "faux/environnement_faux.hpp"
 #include "faux/evenements_faux.hpp"
+#include "faux/fenetres_fausses.hpp"
 #include "faux/presse_papiers_faux.hpp"
 #include "outils/dossier_temp.hpp"
 
@@ -24,11 +27,14 @@ struct ApplicationDeTest {
     DossiersFaux dossiers;
     BoucleFausse boucle;
     EvenementsFaux evenements;
+    FenetresFausses fenetres;
     AssetFaux asset;
     PressePapiersFaux presse_papiers;
     std::unique_ptr<Application> app;
 
-    explicit ApplicationDeTest(bool avec_base = true, bool dev = false) {
+    // ajuster: changes the build-time context before the application exists.
+    explicit ApplicationDeTest(bool avec_base = true, bool dev = false,
+                               const std::function<void(ContexteApplication&)>& ajuster = {}) {
         dossiers.d_donnees = dossier / "donnees";
         dossiers.d_images = dossier / "images";
         dossiers.d_videos = dossier / "videos";
@@ -36,8 +42,10 @@ struct ApplicationDeTest {
         c.identifiant = "fr.talvene.pixomare";
         c.nom_produit = "Pixomare";
         c.version = "0.24.0";
+        if (ajuster) ajuster(c);
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
         app->definir_evenements(evenements);
+        app->definir_fenetres(fenetres);
         app->definir_asset(asset);
         app->definir_presse_papiers(presse_papiers);
         if (avec_base) {
