@@ -15,7 +15,8 @@ struct Plage {
 };
 
 // The source pixels covered by each thumbnail pixel along one side. The
-// products and sums are single precision on purpose: that is the rule.
+// products and sums stay in single precision so that every thumbnail
+// covers exactly the same source pixels wherever it is computed.
 std::vector<Plage> plages(uint32_t source, uint32_t cible) {
     std::vector<Plage> p(cible);
     const float rapport = static_cast<float>(source) / static_cast<float>(cible);
