@@ -9,11 +9,13 @@
 #include "commun/runtime.hpp"
 #include "plateforme/asset.hpp"
 #include "plateforme/boucle.hpp"
+#include "plateforme/choix_dossier.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/environnement.hpp"
 #include "plateforme/evenements.hpp"
 #include "plateforme/fenetres.hpp"
 #include "plateforme/menus.hpp"
+#include "plateforme/ouverture_dossier.hpp"
 #include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
@@ -41,6 +43,9 @@ public:
     PorteeAsset& asset() const { return *m_asset; }
     // Refuses every copy until the host provides the clipboard.
     PressePapiers& presse_papiers() const { return *m_presse_papiers; }
+    // Both refuse until the host provides them.
+    ChoixDossier& choix_dossier() const { return *m_choix_dossier; }
+    OuvertureDossier& ouverture_dossier() const { return *m_ouverture_dossier; }
     // Null until the host provides windows.
     Fenetres* fenetres() const { return m_fenetres; }
     // Null until the host provides the notification area.
@@ -51,6 +56,8 @@ public:
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
     void definir_menus(Menus& m) { m_menus = &m; }
     void definir_presse_papiers(PressePapiers& p) { m_presse_papiers = &p; }
+    void definir_choix_dossier(ChoixDossier& c) { m_choix_dossier = &c; }
+    void definir_ouverture_dossier(OuvertureDossier& o) { m_ouverture_dossier = &o; }
 
     void quitter(int code) { m_boucle.quitter(code); }
 
@@ -70,9 +77,13 @@ private:
     std::unique_ptr<Evenements> m_evenements_muets;
     std::unique_ptr<PorteeAsset> m_asset_muet;
     std::unique_ptr<PressePapiers> m_presse_papiers_absent;
+    std::unique_ptr<ChoixDossier> m_choix_dossier_absent;
+    std::unique_ptr<OuvertureDossier> m_ouverture_dossier_absente;
     Evenements* m_evenements;
     PorteeAsset* m_asset;
     PressePapiers* m_presse_papiers;
+    ChoixDossier* m_choix_dossier;
+    OuvertureDossier* m_ouverture_dossier;
     Fenetres* m_fenetres = nullptr;
     Menus* m_menus = nullptr;
     std::function<void()> m_sur_seconde;

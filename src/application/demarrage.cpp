@@ -11,7 +11,9 @@
 #include "application/instance.hpp"
 #include "application/preparation.hpp"
 #include "application/reglages.hpp"
+#include "plateforme/choix_dossier.hpp"
 #include "plateforme/instance_unique.hpp"
+#include "plateforme/ouverture_dossier.hpp"
 #include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
@@ -75,6 +77,10 @@ void run(int argc, char** argv) {
 
     auto presse_papiers = creer_presse_papiers();
     app->definir_presse_papiers(*presse_papiers);
+    auto choix_dossier = creer_choix_dossier();
+    app->definir_choix_dossier(*choix_dossier);
+    auto ouverture_dossier = creer_ouverture_dossier();
+    app->definir_ouverture_dossier(*ouverture_dossier);
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());

@@ -89,6 +89,9 @@ struct EtatCaptures {
     Verrou<std::filesystem::path> dossier;
     Verrou<std::optional<std::filesystem::path>> dossier_autorise;
     Verrou<std::optional<std::filesystem::path>> videos_autorise;
+    // The folder the last folder dialog answered: the only target a move
+    // accepts, so no page can send the library somewhere of its own.
+    Verrou<std::optional<std::filesystem::path>> dossier_choisi;
     // Stores, edits and deletions read; the folder move and the update write.
     VerrouLectureEcriture ecriture;
 };

@@ -10,11 +10,13 @@
 #include "application/reglages.hpp"
 #include "captures/etat_captures.hpp"
 #include "faux/asset_faux.hpp"
+#include "faux/choix_dossier_faux.hpp"
 #include "faux/boucle_fausse.hpp"
 #include "faux/dossiers_faux.hpp"
 #include "faux/environnement_faux.hpp"
 #include "faux/evenements_faux.hpp"
 #include "faux/fenetres_fausses.hpp"
+#include "faux/ouverture_dossier_faux.hpp"
 #include "faux/presse_papiers_faux.hpp"
 #include "outils/dossier_temp.hpp"
 
@@ -30,6 +32,8 @@ struct ApplicationDeTest {
     FenetresFausses fenetres;
     AssetFaux asset;
     PressePapiersFaux presse_papiers;
+    ChoixDossierFaux choix_dossier;
+    OuvertureDossierFausse ouverture_dossier;
     std::unique_ptr<Application> app;
 
     // ajuster: changes the build-time context before the application exists.
@@ -48,6 +52,8 @@ struct ApplicationDeTest {
         app->definir_fenetres(fenetres);
         app->definir_asset(asset);
         app->definir_presse_papiers(presse_papiers);
+        app->definir_choix_dossier(choix_dossier);
+        app->definir_ouverture_dossier(ouverture_dossier);
         if (avec_base) {
             auto d = preparer_dossier_donnees(dossiers, "fr.talvene.pixomare");
             auto o = ouvrir_base(*d);
