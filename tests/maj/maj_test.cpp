@@ -11,6 +11,7 @@
 #include "application/menu/etat_menu.hpp"
 #include "application/menu/menu_notification.hpp"
 #include "application/taches_demarrage.hpp"
+#include "captures/deplacement_dossier.hpp"
 #include "captures/etat_captures.hpp"
 #include "faux/application_test.hpp"
 #include "faux/menus_faux.hpp"
@@ -277,6 +278,50 @@ TEST_F(Majs, RefuseeTantQueLeDossierDesCapturesEstPris) {
     const auto r = t->appeler("maj_installer");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), ETAT_CAPTURES_INCOHERENT);
+}
+
+TEST_F(Majs, RefuseePendantUnDeplacementDuDossierDesCaptures) {
+    publier("0.25.0");
+    json_de(t->appeler("maj_rechercher"));
+    const auto vieux = d / "captures";
+    const auto neuf = d / "ailleurs";
+    ecrire_fichier(vieux / "2026-12" / "20261214-201530-123.png", "png");
+    **t->app->etat<EtatCaptures>().dossier.verrouiller() = vieux;
+
+    // The move stops inside its first copy, its locks held.
+    std::mutex m;
+    std::condition_variable cv;
+    bool copie_commencee = false, relachee = false;
+    const CopieFichier retenue = [&](const fs::path& source, const fs::path& copie) {
+        std::unique_lock g(m);
+        copie_commencee = true;
+        cv.notify_all();
+        cv.wait(g, [&] { return relachee; });
+        return copier_fichier(source, copie);
+    };
+    Resultat<std::string> deplace = Erreur("pas fini");
+    std::thread deplacement([&] { deplace = deplacer_dossier_captures(*t->app, neuf, retenue); });
+    {
+        std::unique_lock g(m);
+        cv.wait(g, [&] { return copie_commencee; });
+    }
+
+    const auto r = t->appeler("maj_installer");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Le dossier des captures est en cours de déplacement ou d'écriture : réessayez dans un instant.");
+    EXPECT_TRUE(programme_intact());
+    EXPECT_TRUE(sortie.appels().empty());
+
+    {
+        std::lock_guard g(m);
+        relachee = true;
+    }
+    cv.notify_all();
+    deplacement.join();
+    ASSERT_TRUE(deplace) << deplace.error();
+    EXPECT_EQ(lire_fichier(neuf / "2026-12" / "20261214-201530-123.png"), "png");
+    ASSERT_TRUE(t->appeler("maj_installer")) << "the move over, the installation goes through";
+    EXPECT_EQ(sortie.appels(), std::vector<int>{0});
 }
 
 TEST_F(Majs, RefuseePendantUnEnregistrement) {
