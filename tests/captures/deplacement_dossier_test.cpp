@@ -362,6 +362,57 @@ TEST(DeplacementDossier, UnEchecAvantLeReglageDefaitLesCopies) {
     }
 }
 
+TEST(DeplacementDossier, DossierImpossibleACreer) {
+    Monde m;
+    m.remplir(false);
+    const auto avant = arbre(m.vieux);
+    // A file stands where the target's month folder must go: the first month
+    // is copied, then removed again; that file is not ours and stays.
+    ecrire(m.neuf / "2026-12", "un fichier");
+    auto r = m.t.en_tache([&] { return deplacer_dossier_captures(*m.t.app, m.neuf); });
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("Création de " + (m.neuf / "2026-12").string() + " impossible : ")) << r.error();
+    EXPECT_EQ(arbre(m.neuf), (std::map<std::string, std::string>{{"2026-12", "un fichier"}}));
+
+    // A file stands where the target itself must go.
+    ecrire(m.t.dossier / "occupe", "x");
+    r = m.t.en_tache([&] { return deplacer_dossier_captures(*m.t.app, m.t.dossier / "occupe" / "captures"); });
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("Création de " + (m.t.dossier / "occupe" / "captures").string() + " impossible : "))
+        << r.error();
+
+    EXPECT_EQ(arbre(m.vieux), avant);
+    EXPECT_EQ(m.reglage(), m.vieux.string());
+    EXPECT_EQ(m.dossier_courant(), m.vieux);
+}
+
+TEST(DeplacementDossier, UnFichierQuiResteNeFaitPasEchouerLeDeplacement) {
+    Monde m;
+    m.remplir(false);
+    // While the last file is copied, the first one (already copied and
+    // checked) becomes something that cannot be removed.
+    const auto tenace = m.vieux / CAPTURES.front().first;
+    int appels = 0;
+    const CopieFichier copieur = [&](const fs::path& s, const fs::path& c) {
+        if (++appels == static_cast<int>(CAPTURES.size())) {
+            fs::remove(tenace);
+            ecrire(tenace / "dedans", "tenu");
+        }
+        return copier_fichier(s, c);
+    };
+    testing::internal::CaptureStderr();
+    const auto r = m.t.en_tache([&] { return deplacer_dossier_captures(*m.t.app, m.neuf, copieur); });
+    const auto erreurs = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(erreurs, "deplacement : 1 fichier(s) laisse(s) dans " + m.vieux.string() + "\n");
+    EXPECT_EQ(arbre(m.vieux), (std::map<std::string, std::string>{{"2026-11", "/"},
+                                                                   {"2026-11/20261101-101010-001.png", "/"},
+                                                                   {"2026-11/20261101-101010-001.png/dedans", "tenu"}}));
+    EXPECT_EQ(arbre(m.neuf).at(CAPTURES.front().first), CAPTURES.front().second);
+    EXPECT_EQ(m.reglage(), m.neuf.string());
+    EXPECT_EQ(m.dossier_courant(), m.neuf);
+}
+
 TEST(DeplacementDossier, UnFichierApparuPendantLaCopieNestJamaisEcraseNiRetire) {
     Monde m;
     m.remplir(false);
