@@ -36,7 +36,7 @@ void sur_seconde_instance(Application& app, SecondLancement) {
 
 }  // namespace
 
-void run(int argc, char** argv) {
+void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     Environnement& env = environnement_processus();
     const auto dev = lire_instance(env);
     if (!dev) {
@@ -71,6 +71,11 @@ void run(int argc, char** argv) {
     auto issue = instance->acquerir(moi, [brut](SecondLancement s) { sur_seconde_instance(*brut, std::move(s)); });
     if (!issue) echec_demarrage(issue.error());
     if (*issue == InstanceUnique::Issue::deja_lancee) terminer(0);
+
+    // The toolkit starts on this thread, before any window and before the
+    // set-up, which builds the first ones.
+    auto hote = fabrique_hote(*app);
+    if (!hote) echec_demarrage(hote.error());
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());

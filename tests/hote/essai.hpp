@@ -1,0 +1,90 @@
+#pragma once
+
+// The web host's test program as a process, driven through its control
+// channel.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outils/controle.hpp"
+#include "outils/dossier_temp.hpp"
+#include "outils/processus.hpp"
+
+namespace pixomare::test {
+
+struct HoteEssai {
+    DossierTemp d;
+    std::unique_ptr<Processus> p;
+    std::unique_ptr<ClientControle> c;
+
+    // fenetres: "label=page" opened at start, each waited for.
+    explicit HoteEssai(const std::vector<std::string>& fenetres, const std::vector<std::string>& autres = {}) {
+        demarrer(fenetres, autres);
+    }
+
+    void demarrer(const std::vector<std::string>& fenetres, const std::vector<std::string>& autres = {}) {
+        std::vector<std::string> args = autres;
+        for (const auto& f : fenetres) {
+            args.push_back("--fenetre");
+            args.push_back(f);
+        }
+        p = std::make_unique<Processus>(PIXOMARE_HOTE_ESSAI, args, environnement(), d / "hote");
+        auto client = ClientControle::connecter(d / "fr.talvene.pixomare.controle");
+        if (!client) {
+            ADD_FAILURE() << client.error() << "\n" << p->sortie_erreur();
+            return;
+        }
+        c = std::move(*client);
+        for (const auto& f : fenetres) attendre_page(f.substr(0, f.find('=')));
+    }
+
+    void arreter() {
+        c.reset();
+        p->signaler(SIGTERM);
+        p->attendre(std::chrono::seconds(20));
+    }
+
+    std::map<std::string, std::optional<std::string>> environnement() const {
+        return {{"XDG_RUNTIME_DIR", d.chemin().string()},
+                {"XDG_DATA_HOME", (d / "donnees").string()},
+                {"PIXOMARE_INSTANCE", std::nullopt},
+                // Xvfb has no GPU: WebKit's software rendering path is the robust one.
+                {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+    }
+
+    // Waits until the window's page has run its module.
+    void attendre_page(const std::string& label) {
+        if (!c) return;
+        EXPECT_TRUE(c->attendre_vrai(label, "return !!(window.essai && window.essai.marque)"))
+            << "page of " << label << " not loaded\n" << p->sortie_erreur();
+    }
+
+    // The script's JSON result; a failure fails the test and gives null.
+    Json js(const std::string& label, const std::string& script) {
+        if (!c) return Json();
+        auto r = c->executer(label, script);
+        if (!r) {
+            ADD_FAILURE() << label << ": " << r.error();
+            return Json();
+        }
+        return *r;
+    }
+
+    // Calls a command from the page of `label`: {"ok": answer} or {"erreur": rejection}.
+    Json appeler(const std::string& label, const std::string& nom, const Json& args) {
+        return js(label, "try { return { ok: await window.__PIXOMARE__.invoke(" + Json(nom).dump() + ", " + args.dump() +
+                             ") ?? null }; } catch (e) { return { erreur: e }; }");
+    }
+
+    // A window operation through the test command bodies.
+    Json fenetre(const Json& op) { return appeler("principale", "captures_menu", op); }
+
+    bool attendre(const std::string& label, const std::string& script) {
+        return c && c->attendre_vrai(label, script);
+    }
+};
+
+}  // namespace pixomare::test
