@@ -41,6 +41,8 @@ struct FenetreWeb {
     std::optional<AppuiSouris> dernier_appui;
     std::function<void(EvenementFenetre)> gestionnaire;
     std::optional<GeometrieFenetre> geometrie_connue;
+    bool redimensionnable = true;
+    std::optional<int> largeur_min, hauteur_min;
     bool processus_perdu = false;
 };
 

@@ -18,10 +18,34 @@ int vers_logique(int32_t physique, int echelle) {
     return static_cast<int>(std::floor(static_cast<double>(physique) / std::max(1, echelle)));
 }
 
-void appliquer_options(GtkWindow* w, WebKitWebView* vue, const OptionsFenetre& o) {
+// A fixed window is pinned by its hints rather than by GTK's own
+// non-resizable mode, which sizes the window to the web view's natural size
+// whatever size was asked.
+void poser_taille(FenetreWeb& f, int largeur, int hauteur) {
+    GdkGeometry g{};
+    GdkWindowHints quoi = GdkWindowHints(0);
+    if (!f.redimensionnable) {
+        g.min_width = g.max_width = largeur;
+        g.min_height = g.max_height = hauteur;
+        quoi = GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
+    } else if (f.largeur_min || f.hauteur_min) {
+        g.min_width = f.largeur_min.value_or(1);
+        g.min_height = f.hauteur_min.value_or(1);
+        quoi = GDK_HINT_MIN_SIZE;
+    }
+    gtk_window_set_geometry_hints(f.fenetre, nullptr, &g, quoi);
+    gtk_window_resize(f.fenetre, largeur, hauteur);
+}
+
+void appliquer_options(FenetreWeb& f, const OptionsFenetre& o) {
+    GtkWindow* w = f.fenetre;
+    WebKitWebView* vue = f.vue;
+    f.redimensionnable = o.redimensionnable;
+    if (o.largeur_min) f.largeur_min = logique(*o.largeur_min);
+    if (o.hauteur_min) f.hauteur_min = logique(*o.hauteur_min);
     gtk_window_set_title(w, o.titre.c_str());
     gtk_window_set_default_size(w, logique(o.largeur), logique(o.hauteur));
-    gtk_window_set_resizable(w, o.redimensionnable);
+    poser_taille(f, logique(o.largeur), logique(o.hauteur));
     gtk_window_set_decorated(w, o.decoree);
     gtk_window_set_keep_above(w, o.au_dessus);
     gtk_window_set_accept_focus(w, o.focalisable);
@@ -31,12 +55,6 @@ void appliquer_options(GtkWindow* w, WebKitWebView* vue, const OptionsFenetre& o
     // A window kept out of the task bar is a tool window, as on the other
     // platform; the window manager then gives it no task-bar entry either.
     if (!o.dans_barre_taches) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
-    if (o.largeur_min || o.hauteur_min) {
-        GdkGeometry g{};
-        g.min_width = o.largeur_min ? logique(*o.largeur_min) : 1;
-        g.min_height = o.hauteur_min ? logique(*o.hauteur_min) : 1;
-        gtk_window_set_geometry_hints(w, nullptr, &g, GDK_HINT_MIN_SIZE);
-    }
     if (o.transparente) {
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(w))))
             gtk_widget_set_visual(GTK_WIDGET(w), rgba);
@@ -107,7 +125,7 @@ Resultat<void> FenetresWeb::creer(const OptionsFenetre& o) {
     WebKitWebView* voisine = m_fenetres.empty() ? nullptr : m_fenetres.begin()->second->vue;
     f->vue = nouvelle_vue(m_reglages.contexte, m_reglages.reglages, f->contenu.get(), voisine);
     f->fenetre = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    appliquer_options(f->fenetre, f->vue, o);
+    appliquer_options(*f, o);
     gtk_container_add(GTK_CONTAINER(f->fenetre), GTK_WIDGET(f->vue));
     gtk_widget_show(GTK_WIDGET(f->vue));
     connecter_signaux(*f);
@@ -176,7 +194,7 @@ Resultat<void> FenetresWeb::placer(std::string_view label, int32_t x, int32_t y)
 
 Resultat<void> FenetresWeb::redimensionner(std::string_view label, double largeur, double hauteur) {
     FenetreWeb* f = PIX_ESSAYER(chercher(label));
-    gtk_window_resize(f->fenetre, logique(largeur), logique(hauteur));
+    poser_taille(*f, logique(largeur), logique(hauteur));
     return {};
 }
 

@@ -28,7 +28,8 @@ void SchemaAsset::sur_requete(WebKitURISchemeRequest* requete, gpointer moi) {
 
 void SchemaAsset::servir(WebKitURISchemeRequest* requete) {
     // The pages fetch these files from their own origin.
-    Entetes cors{{"Access-Control-Allow-Origin", std::string(ORIGINE_PAGES)}};
+    Entetes cors{{"Access-Control-Allow-Origin", std::string(ORIGINE_PAGES)},
+                 {"Access-Control-Expose-Headers", "Content-Range, Content-Length"}};
     const std::string_view uri = webkit_uri_scheme_request_get_uri(requete);
     if (uri.substr(0, PREFIXE.size()) != PREFIXE) {
         terminer_requete(requete, 403, nullptr, 0, cors);
