@@ -20,8 +20,13 @@ struct HoteEssai {
     std::unique_ptr<Processus> p;
     std::unique_ptr<ClientControle> c;
 
+    // Variables set over the usual test environment (DISPLAY of a private X server).
+    std::map<std::string, std::optional<std::string>> env_en_plus;
+
     // fenetres: "label=page" opened at start, each waited for.
-    explicit HoteEssai(const std::vector<std::string>& fenetres, const std::vector<std::string>& autres = {}) {
+    explicit HoteEssai(const std::vector<std::string>& fenetres, const std::vector<std::string>& autres = {},
+                       std::map<std::string, std::optional<std::string>> env = {})
+        : env_en_plus(std::move(env)) {
         demarrer(fenetres, autres);
     }
 
@@ -48,11 +53,14 @@ struct HoteEssai {
     }
 
     std::map<std::string, std::optional<std::string>> environnement() const {
-        return {{"XDG_RUNTIME_DIR", d.chemin().string()},
-                {"XDG_DATA_HOME", (d / "donnees").string()},
-                {"PIXOMARE_INSTANCE", std::nullopt},
-                // Xvfb has no GPU: WebKit's software rendering path is the robust one.
-                {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+        std::map<std::string, std::optional<std::string>> env = {
+            {"XDG_RUNTIME_DIR", d.chemin().string()},
+            {"XDG_DATA_HOME", (d / "donnees").string()},
+            {"PIXOMARE_INSTANCE", std::nullopt},
+            // Xvfb has no GPU: WebKit's software rendering path is the robust one.
+            {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+        for (const auto& [k, v] : env_en_plus) env[k] = v;
+        return env;
     }
 
     // Waits until the window's page has run its module.
