@@ -24,7 +24,9 @@ void deplacer(FenetreWeb& f, ReponsePage& reponse) {
     if (!peut_deplacer(f.label))
         return reponse.repondre(Erreur("La fenêtre « " + f.label + " » ne peut pas être déplacée."));
     if (!f.dernier_appui) return reponse.repondre(Erreur("Aucun appui de souris à suivre pour déplacer la fenêtre."));
-    const AppuiSouris& a = *f.dernier_appui;
+    // One press starts one move.
+    const AppuiSouris a = *f.dernier_appui;
+    f.dernier_appui.reset();
     gtk_window_begin_move_drag(f.fenetre, static_cast<gint>(a.bouton), a.x_racine, a.y_racine, a.temps);
     reponse.repondre(JsonOrdonne(nullptr));
 }

@@ -50,6 +50,12 @@ gboolean on_button_press_event(GtkWidget*, GdkEventButton* e, gpointer f) {
     return FALSE;
 }
 
+// A move follows a held button only: once released there is nothing to follow.
+gboolean on_button_release_event(GtkWidget*, GdkEventButton*, gpointer f) {
+    de(f).dernier_appui.reset();
+    return FALSE;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType genre, gpointer) {
     switch (genre) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
@@ -115,6 +121,7 @@ void connecter_signaux(FenetreWeb& f) {
     g_signal_connect(f.fenetre, "configure-event", G_CALLBACK(on_configure_event), d);
     g_signal_connect(f.fenetre, "focus-in-event", G_CALLBACK(on_focus_in_event), d);
     g_signal_connect(f.vue, "button-press-event", G_CALLBACK(on_button_press_event), d);
+    g_signal_connect(f.vue, "button-release-event", G_CALLBACK(on_button_release_event), d);
     g_signal_connect(f.vue, "decide-policy", G_CALLBACK(on_decide_policy), d);
     g_signal_connect(f.vue, "create", G_CALLBACK(on_create), d);
     g_signal_connect(f.vue, "permission-request", G_CALLBACK(on_permission_request), d);

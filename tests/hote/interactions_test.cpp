@@ -106,4 +106,7 @@ TEST(Interactions, LaPageDemarreLeDeplacementDeSaFenetre) {
         const auto g = h.fenetre({{"op", "geometrie"}, {"label", "pastille"}})["ok"];
         return g["x"] == 400 && g["y"] == 300;
     })) << h.fenetre({{"op", "geometrie"}, {"label", "pastille"}});
+    EXPECT_EQ(h.js("pastille", "try { await window.__PIXOMARE__.demarrerDeplacement(); return 'commencé'; } catch (e) { return e; }"),
+              Json("Aucun appui de souris à suivre pour déplacer la fenêtre."))
+        << "a released button has nothing more to move";
 }
