@@ -13,6 +13,7 @@
 #include "plateforme/environnement.hpp"
 #include "plateforme/evenements.hpp"
 #include "plateforme/fenetres.hpp"
+#include "plateforme/menus.hpp"
 
 namespace pixomare {
 
@@ -39,10 +40,13 @@ public:
     PorteeAsset& asset() const { return *m_asset; }
     // Null until the host provides windows.
     Fenetres* fenetres() const { return m_fenetres; }
+    // Null until the host provides the notification area.
+    Menus* menus() const { return m_menus; }
 
     void definir_evenements(Evenements& e) { m_evenements = &e; }
     void definir_asset(PorteeAsset& a) { m_asset = &a; }
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
+    void definir_menus(Menus& m) { m_menus = &m; }
 
     void quitter(int code) { m_boucle.quitter(code); }
 
@@ -57,7 +61,6 @@ private:
     Environnement& m_env;
     const DossiersConnus& m_dossiers;
     BouclePrincipale& m_boucle;
-    Runtime m_runtime;
     EtatsGeres m_etats;
     Aiguilleur m_commandes;
     std::unique_ptr<Evenements> m_evenements_muets;
@@ -65,7 +68,10 @@ private:
     Evenements* m_evenements;
     PorteeAsset* m_asset;
     Fenetres* m_fenetres = nullptr;
+    Menus* m_menus = nullptr;
     std::function<void()> m_sur_seconde;
+    // Last, so destroyed first: queued work ends while the states it uses exist.
+    Runtime m_runtime;
 };
 
 }  // namespace pixomare

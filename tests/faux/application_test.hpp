@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <future>
+#include "outils/processus.hpp"
 #include <memory>
 
 #include "application/app_state.hpp"
@@ -10,6 +12,7 @@
 #include "faux/dossiers_faux.hpp"
 #include "faux/environnement_faux.hpp"
 #include "faux/evenements_faux.hpp"
+#include "faux/fenetres_fausses.hpp"
 #include "outils/dossier_temp.hpp"
 
 namespace pixomare::test {
@@ -21,9 +24,12 @@ struct ApplicationDeTest {
     DossiersFaux dossiers;
     BoucleFausse boucle;
     EvenementsFaux evenements;
+    FenetresFausses fenetres;
     std::unique_ptr<Application> app;
 
-    explicit ApplicationDeTest(bool avec_base = true, bool dev = false) {
+    // ajuster: changes the build-time context before the application exists.
+    explicit ApplicationDeTest(bool avec_base = true, bool dev = false,
+                               const std::function<void(ContexteApplication&)>& ajuster = {}) {
         dossiers.d_donnees = dossier / "donnees";
         dossiers.d_images = dossier / "images";
         dossiers.d_videos = dossier / "videos";
@@ -31,8 +37,10 @@ struct ApplicationDeTest {
         c.identifiant = "fr.talvene.pixomare";
         c.nom_produit = "Pixomare";
         c.version = "0.24.0";
+        if (ajuster) ajuster(c);
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
         app->definir_evenements(evenements);
+        app->definir_fenetres(fenetres);
         if (avec_base) {
             auto d = preparer_dossier_donnees(dossiers, "fr.talvene.pixomare");
             auto o = ouvrir_base(*d);

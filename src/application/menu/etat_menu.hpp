@@ -1,0 +1,16 @@
+#pragma once
+
+#include "commun/verrou.hpp"
+
+namespace pixomare {
+
+inline constexpr const char* MENU_ABSENT = "Menu de notification absent.";
+
+// The notification-area menu's changing parts live in the platform's menu
+// (found by item id); this keeps what the program itself must remember.
+struct EtatMenu {
+    // Whether the update item is in the menu right now.
+    Verrou<bool> maj_insere{false};
+};
+
+}  // namespace pixomare

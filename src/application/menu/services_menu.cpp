@@ -1,0 +1,36 @@
+#include "application/menu/services_menu.hpp"
+
+#include "application/app_state.hpp"
+#include "application/application.hpp"
+#include "application/maj/maj.hpp"
+#include "application/reglages.hpp"
+#include "captures/signaux.hpp"
+
+namespace pixomare {
+namespace {
+void indisponible(Application& app, const char* quoi) {
+    signaler_erreur_capture(app, std::string(quoi) + " : pas encore disponible dans cette version.");
+}
+}  // namespace
+
+bool derniere_zone_presente(Application& app) {
+    auto garde = app.etat<AppState>().base.verrouiller();
+    if (!garde) return false;
+    const auto v = lire_reglage(**garde, "captures_derniere_zone");
+    return v && !v->empty();
+}
+
+void menu_lancer_capture(Application& app, int, uint64_t) { indisponible(app, "Sélection d'une zone"); }
+void menu_ecran_entier(Application& app) { indisponible(app, "Capture de l'écran entier"); }
+void menu_derniere_zone(Application& app) { indisponible(app, "Reprise de la dernière zone"); }
+void menu_differer(Application& app, uint32_t) { indisponible(app, "Capture différée"); }
+void menu_annuler_differe(Application&) {}
+void menu_installer_maj(Application& app) {
+    app.runtime().lancer([&app] { installer_maj_depuis_menu(app); });
+}
+void menu_filmer_scene(Application& app, int64_t, uint64_t) { indisponible(app, "Enregistrement d'une scène"); }
+void menu_epingle(Application&, const std::string&, const std::string&) {}
+void menu_montrer_capture(Application& app, int64_t) { indisponible(app, "Affichage du fichier"); }
+uint64_t fenetre_cible_menu(Application&) { return 0; }
+
+}  // namespace pixomare
