@@ -42,6 +42,7 @@ struct FenetreWeb {
     std::function<void(EvenementFenetre)> gestionnaire;
     std::optional<GeometrieFenetre> geometrie_connue;
     bool redimensionnable = true;
+    bool focus_refuse = false;
     std::optional<int> largeur_min, hauteur_min;
     bool processus_perdu = false;
 };

@@ -18,6 +18,14 @@ int vers_logique(int32_t physique, int echelle) {
     return static_cast<int>(std::floor(static_cast<double>(physique) / std::max(1, echelle)));
 }
 
+// A tool window: no task-bar or pager entry, and the window manager's
+// switcher leaves utility windows out.
+void marquer_comme_outil(GtkWindow* w) {
+    gtk_window_set_skip_taskbar_hint(w, TRUE);
+    gtk_window_set_skip_pager_hint(w, TRUE);
+    gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+}
+
 // A fixed window is pinned by its hints rather than by GTK's own
 // non-resizable mode, which sizes the window to the web view's natural size
 // whatever size was asked.
@@ -50,11 +58,7 @@ void appliquer_options(FenetreWeb& f, const OptionsFenetre& o) {
     gtk_window_set_keep_above(w, o.au_dessus);
     gtk_window_set_accept_focus(w, o.focalisable);
     gtk_window_set_focus_on_map(w, o.focalisable);
-    gtk_window_set_skip_taskbar_hint(w, !o.dans_barre_taches);
-    gtk_window_set_skip_pager_hint(w, !o.dans_barre_taches);
-    // A window kept out of the task bar is a tool window, as on the other
-    // platform; the window manager then gives it no task-bar entry either.
-    if (!o.dans_barre_taches) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+    if (!o.dans_barre_taches) marquer_comme_outil(w);
     if (o.transparente) {
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(w))))
             gtk_widget_set_visual(GTK_WIDGET(w), rgba);
@@ -169,7 +173,12 @@ Resultat<void> FenetresWeb::cacher(std::string_view label) {
 
 Resultat<void> FenetresWeb::focaliser(std::string_view label) {
     FenetreWeb* f = PIX_ESSAYER(chercher(label));
-    gtk_window_present_with_time(f->fenetre, GDK_CURRENT_TIME);
+    if (!f->focus_refuse) {
+        gtk_window_present_with_time(f->fenetre, GDK_CURRENT_TIME);
+        return {};
+    }
+    gtk_widget_show(GTK_WIDGET(f->fenetre));
+    if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(f->fenetre))) gdk_window_raise(g);
     return {};
 }
 
@@ -221,6 +230,21 @@ Resultat<void> FenetresWeb::changer_fragment(std::string_view label, std::string
 Resultat<void> FenetresWeb::mettre_au_dessus(std::string_view label, bool au_dessus) {
     FenetreWeb* f = PIX_ESSAYER(chercher(label));
     gtk_window_set_keep_above(f->fenetre, au_dessus);
+    return {};
+}
+
+Resultat<void> FenetresWeb::marquer_outil(std::string_view label) {
+    FenetreWeb* f = PIX_ESSAYER(chercher(label));
+    marquer_comme_outil(f->fenetre);
+    return {};
+}
+
+Resultat<void> FenetresWeb::refuser_focus(std::string_view label) {
+    FenetreWeb* f = PIX_ESSAYER(chercher(label));
+    // Told to the window manager by the input hint; focaliser keeps to it too.
+    f->focus_refuse = true;
+    gtk_window_set_accept_focus(f->fenetre, FALSE);
+    gtk_window_set_focus_on_map(f->fenetre, FALSE);
     return {};
 }
 

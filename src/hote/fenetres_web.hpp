@@ -47,6 +47,8 @@ public:
     Resultat<GeometrieFenetre> geometrie(std::string_view label) const override;
     Resultat<void> changer_fragment(std::string_view label, std::string_view fragment) override;
     Resultat<void> mettre_au_dessus(std::string_view label, bool au_dessus) override;
+    Resultat<void> marquer_outil(std::string_view label) override;
+    Resultat<void> refuser_focus(std::string_view label) override;
     void surveiller(std::string_view label, std::function<void(EvenementFenetre)> gestionnaire) override;
 
     FenetreWeb* trouver(std::string_view label) const;

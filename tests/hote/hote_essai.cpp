@@ -34,6 +34,7 @@ OptionsFenetre lire_options(const Json& o) {
     OptionsFenetre f;
     f.label = o.value("label", "");
     f.page = o.value("page", "essai.html");
+    f.titre = o.value("titre", "Pixomare");
     f.largeur = o.value("largeur", 400.0);
     f.hauteur = o.value("hauteur", 300.0);
     if (o.contains("x")) f.position = std::pair<int32_t, int32_t>{o["x"].get<int32_t>(), o["y"].get<int32_t>()};
@@ -70,6 +71,8 @@ Resultat<Reponse> operer(Application& app, const Json& a, std::map<std::string, 
     if (op == "redimensionner") return fait(f.redimensionner(label, a["largeur"].get<double>(), a["hauteur"].get<double>()));
     if (op == "fragment") return fait(f.changer_fragment(label, a["fragment"].get<std::string>()));
     if (op == "au_dessus") return fait(f.mettre_au_dessus(label, a["valeur"].get<bool>()));
+    if (op == "outil") return fait(f.marquer_outil(label));
+    if (op == "refuser_focus") return fait(f.refuser_focus(label));
     if (op == "geometrie") {
         auto g = f.geometrie(label);
         if (!g) return Erreur(g.error());

@@ -2,41 +2,15 @@
 // confirmation box and dragging a window by its page. Each test has an X
 // server of its own, since the pointer and the keyboard focus are shared by
 // everything on a display.
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "hote/essai.hpp"
 
 using namespace pixomare;
 using test::HoteEssai;
+using test::XPrive;
 
 namespace {
-
-struct XPrive {
-    test::DossierTemp d;
-    std::unique_ptr<test::Processus> serveur;
-    std::string affichage;
-
-    XPrive() {
-        for (int essai = 0; essai < 20 && affichage.empty(); ++essai) {
-            const int n = 200 + static_cast<int>((::getpid() * 7 + essai * 13) % 700);
-            const std::string nom = ":" + std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-            serveur = std::make_unique<test::Processus>("/usr/bin/Xvfb", std::vector<std::string>{nom, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                                                        std::map<std::string, std::optional<std::string>>{}, d / "xvfb");
-            const bool pret = test::attendre_que(
-                [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) || serveur->attendre(std::chrono::milliseconds(0)); },
-                std::chrono::seconds(10));
-            if (pret && !serveur->attendre(std::chrono::milliseconds(0))) affichage = nom;
-        }
-        EXPECT_FALSE(affichage.empty()) << "no private X server";
-    }
-    ~XPrive() {
-        if (serveur) serveur->signaler(SIGTERM);
-        if (serveur) serveur->attendre(std::chrono::seconds(10));
-    }
-};
 
 std::string sortie_de(const std::string& commande) {
     std::string texte;
