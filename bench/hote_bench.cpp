@@ -5,9 +5,7 @@
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPIXOMARE_BENCH=ON -DPIXOMARE_TESTS=OFF
 //   cmake --build build-bench -j4 --target pixomare_bench_hote
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/pixomare_bench_hote
-// Xvfb has no GPU: WebKit then composes with Mesa's software GL, which costs
-// about 100 MB per web process. Running with WEBKIT_DISABLE_COMPOSITING_MODE=1
-// gives the figure without it.
+// Figures depend on the machine's load: run it on an idle machine.
 // Targets: round-trip median under 1 ms, first page under 1 s, 4 windows
 // under 300 MB (PSS).
 #include <glib.h>
@@ -58,14 +56,14 @@ void enregistrer(Application& app, Etat& etat, std::function<void()> sur_pret = 
     });
 }
 
+// Runs the loop as the program does, blocking in poll, so that its
+// wake-ups cost what they cost in the program; a tick bounds each wait.
 bool attendre(const std::function<bool()>& fait, std::chrono::seconds delai) {
     const auto fin = Horloge::now() + delai;
-    while (!fait()) {
-        if (Horloge::now() > fin) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        if (!fait()) g_usleep(500);
-    }
-    return true;
+    const guint tic = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!fait() && Horloge::now() < fin) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tic);
+    return fait();
 }
 
 OptionsFenetre fenetre(const std::string& label, const std::string& page) {

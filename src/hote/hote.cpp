@@ -17,6 +17,7 @@
 #include "hote/schema_pages.hpp"
 #include "hote/serveur_media.hpp"
 #include "plateforme/gtk/gobjet.hpp"
+#include "plateforme/gtk/menus_gtk.hpp"
 
 namespace pixomare {
 namespace {
@@ -70,6 +71,10 @@ gtk::GRef<WebKitSettings> creer_reglages(bool dev, const OptionsHote& options) {
     webkit_settings_set_allow_file_access_from_file_urls(r.get(), FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(r.get(), FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(r.get(), FALSE);
+    // Small windows of plain pages: painting them on the CPU saves each web
+    // process its GL stack (about 100 MB with Mesa), and is the one path
+    // that also works where GL does not (virtual machines, Xvfb).
+    webkit_settings_set_hardware_acceleration_policy(r.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return r;
 }
 
@@ -85,6 +90,7 @@ public:
     std::unique_ptr<FenetresWeb> fenetres;
     std::unique_ptr<EvenementsWeb> evenements;
     std::unique_ptr<CanalControle> controle;
+    std::unique_ptr<Menus> menus;
 };
 
 }  // namespace
@@ -114,6 +120,9 @@ Resultat<std::unique_ptr<ServicesHote>> creer_hote(Application& app, const Optio
     app.definir_fenetres(*h->fenetres);
     app.definir_evenements(*h->evenements);
     app.definir_asset(h->portee);
+    // The notification area needs GTK too, so it comes with the host.
+    h->menus = creer_menus_gtk();
+    app.definir_menus(*h->menus);
     h->controle = demarrer_canal_controle(app, *h->fenetres);
     return std::unique_ptr<ServicesHote>(std::move(h));
 }

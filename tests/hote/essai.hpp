@@ -57,9 +57,7 @@ struct HoteEssai {
         std::map<std::string, std::optional<std::string>> env = {
             {"XDG_RUNTIME_DIR", d.chemin().string()},
             {"XDG_DATA_HOME", (d / "donnees").string()},
-            {"PIXOMARE_INSTANCE", std::nullopt},
-            // Xvfb has no GPU: WebKit's software rendering path is the robust one.
-            {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+            {"PIXOMARE_INSTANCE", std::nullopt}};
         for (const auto& [k, v] : env_en_plus) env[k] = v;
         return env;
     }
