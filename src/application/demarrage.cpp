@@ -12,6 +12,7 @@
 #include "application/preparation.hpp"
 #include "application/reglages.hpp"
 #include "plateforme/instance_unique.hpp"
+#include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
 namespace {
@@ -76,6 +77,8 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     // set-up, which builds the first ones.
     auto hote = fabrique_hote(*app);
     if (!hote) echec_demarrage(hote.error());
+    auto presse_papiers = creer_presse_papiers();
+    app->definir_presse_papiers(*presse_papiers);
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
