@@ -10,6 +10,7 @@
 #include "plateforme/asset.hpp"
 #include "plateforme/boucle.hpp"
 #include "plateforme/dossiers.hpp"
+#include "plateforme/ecran.hpp"
 #include "plateforme/environnement.hpp"
 #include "plateforme/evenements.hpp"
 #include "plateforme/fenetres.hpp"
@@ -39,10 +40,17 @@ public:
     PorteeAsset& asset() const { return *m_asset; }
     // Null until the host provides windows.
     Fenetres* fenetres() const { return m_fenetres; }
+    // Until the platform provides them, every question fails.
+    Moniteurs& moniteurs() const { return *m_moniteurs; }
+    Ecran& ecran() const { return *m_ecran; }
 
     void definir_evenements(Evenements& e) { m_evenements = &e; }
     void definir_asset(PorteeAsset& a) { m_asset = &a; }
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
+    void definir_ecran(Moniteurs& m, Ecran& e) {
+        m_moniteurs = &m;
+        m_ecran = &e;
+    }
 
     void quitter(int code) { m_boucle.quitter(code); }
 
@@ -62,9 +70,12 @@ private:
     Aiguilleur m_commandes;
     std::unique_ptr<Evenements> m_evenements_muets;
     std::unique_ptr<PorteeAsset> m_asset_muet;
+    ServicesEcran m_ecran_absent;
     Evenements* m_evenements;
     PorteeAsset* m_asset;
     Fenetres* m_fenetres = nullptr;
+    Moniteurs* m_moniteurs;
+    Ecran* m_ecran;
     std::function<void()> m_sur_seconde;
 };
 

@@ -72,6 +72,9 @@ void run(int argc, char** argv) {
     if (!issue) echec_demarrage(issue.error());
     if (*issue == InstanceUnique::Issue::deja_lancee) terminer(0);
 
+    auto services_ecran = creer_services_ecran_x11();
+    app->definir_ecran(*services_ecran.moniteurs, *services_ecran.ecran);
+
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
 

@@ -41,6 +41,15 @@ struct ApplicationDeTest {
         }
     }
 
+    // Runs fn on the blocking pool, as the program does, pumping the main
+    // loop meanwhile so that work posted to the main thread runs.
+    template <class F>
+    auto en_tache(F fn) {
+        auto futur = app->runtime().bloquant(std::move(fn));
+        while (futur.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) boucle.pomper();
+        return futur.get();
+    }
+
     // Calls a command the way a page would and waits for its answer.
     Resultat<Reponse> appeler(const std::string& nom, Json args = Json::object(), const std::string& label = "principale") {
         auto promesse = std::make_shared<std::promise<Resultat<Reponse>>>();
