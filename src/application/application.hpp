@@ -65,7 +65,6 @@ private:
     Environnement& m_env;
     const DossiersConnus& m_dossiers;
     BouclePrincipale& m_boucle;
-    Runtime m_runtime;
     EtatsGeres m_etats;
     Aiguilleur m_commandes;
     std::unique_ptr<Evenements> m_evenements_muets;
@@ -77,6 +76,9 @@ private:
     Moniteurs* m_moniteurs;
     Ecran* m_ecran;
     std::function<void()> m_sur_seconde;
+    // Last, so that its threads are joined while the states and services
+    // they use still exist.
+    Runtime m_runtime;
 };
 
 }  // namespace pixomare
