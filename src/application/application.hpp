@@ -14,6 +14,7 @@
 #include "plateforme/environnement.hpp"
 #include "plateforme/evenements.hpp"
 #include "plateforme/fenetres.hpp"
+#include "plateforme/menus.hpp"
 
 namespace pixomare {
 
@@ -40,6 +41,8 @@ public:
     PorteeAsset& asset() const { return *m_asset; }
     // Null until the host provides windows.
     Fenetres* fenetres() const { return m_fenetres; }
+    // Null until the host provides the notification area.
+    Menus* menus() const { return m_menus; }
     // Until the platform provides them, every question fails.
     Moniteurs& moniteurs() const { return *m_moniteurs; }
     Ecran& ecran() const { return *m_ecran; }
@@ -47,6 +50,7 @@ public:
     void definir_evenements(Evenements& e) { m_evenements = &e; }
     void definir_asset(PorteeAsset& a) { m_asset = &a; }
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
+    void definir_menus(Menus& m) { m_menus = &m; }
     void definir_ecran(Moniteurs& m, Ecran& e) {
         m_moniteurs = &m;
         m_ecran = &e;
@@ -73,6 +77,7 @@ private:
     Evenements* m_evenements;
     PorteeAsset* m_asset;
     Fenetres* m_fenetres = nullptr;
+    Menus* m_menus = nullptr;
     Moniteurs* m_moniteurs;
     Ecran* m_ecran;
     std::function<void()> m_sur_seconde;

@@ -1,15 +1,65 @@
 #include "application/preparation.hpp"
 
+#include <cstdio>
+
 #include "application/app_state.hpp"
+#include "application/menu/menu_notification.hpp"
 #include "application/reglages.hpp"
+#include "captures/etat_captures.hpp"
+#include "compagnons/etat_epingles.hpp"
+#include "compagnons/pastille.hpp"
+#include "video/etat_video.hpp"
 
 namespace pixomare {
+namespace {
+
+std::filesystem::path dossier_captures_par_defaut(Application& app, bool dev) {
+    const auto& donnees = app.etat<AppState>().dossier_donnees;
+    if (dev) return donnees / "captures";
+    if (auto images = app.dossiers().images()) return *images / "Pixomare";
+    return donnees / "captures";
+}
+
+// The folder is neither created nor granted here: its first use does that.
+std::filesystem::path choisir_dossier_captures(Application& app, bool dev) {
+    const auto defaut = dossier_captures_par_defaut(app, dev);
+    auto lire = [&]() -> Resultat<std::filesystem::path> {
+        auto garde = app.etat<AppState>().base.verrouiller();
+        if (!garde) return Erreur(BASE_INCOHERENTE);
+        const std::string v = PIX_ESSAYER(lire_reglage(**garde, "dossier_captures"));
+        if (!v.empty()) return std::filesystem::path(v);
+        if (!dev) PIX_VERIFIER(ecrire_reglage(**garde, "dossier_captures", defaut.string()));
+        return defaut;
+    };
+    const auto choisi = lire();
+    if (!choisi) {
+        std::fprintf(stderr, "dossier des captures non lu : %s\n", choisi.error().c_str());
+        return defaut;
+    }
+    return *choisi;
+}
+
+}  // namespace
 
 Resultat<void> preparer_application(bool dev, Application& app) {
     const auto dossier = PIX_ESSAYER(preparer_dossier_donnees(app.dossiers(), app.contexte().identifiant));
     auto ouverte = PIX_ESSAYER(ouvrir_base(dossier));
     PIX_VERIFIER(poser_schema(ouverte.base));
     app.etats().enregistrer<AppState>(ouverte.dossier_donnees, std::move(ouverte.base), dev);
+
+    auto& captures = app.etats().enregistrer<EtatCaptures>();
+    const auto dossier_captures = choisir_dossier_captures(app, dev);
+    if (auto g = captures.dossier.verrouiller()) **g = dossier_captures;
+
+    app.etats().enregistrer<EtatEpingles>();
+    app.etats().enregistrer<EtatVideo>();
+    app.etats().enregistrer<EtatPastille>();
+
+    if (app.fenetres()) {
+        if (auto r = construire_pastille(app, moniteurs_pastille(app)); !r) return r;
+        app.definir_sur_seconde_instance([&app] { montrer_pastille(app); });
+    }
+    if (app.menus()) PIX_VERIFIER(construire_zone_notification(app));
     return {};
 }
 

@@ -6,7 +6,7 @@
 
 #include "application/app_state.hpp"
 #include "application/application.hpp"
-#include "application/menu/elements_menu.hpp"
+#include "application/menu/menu_notification.hpp"
 #include "application/reglages.hpp"
 #include "commun/json_strict.hpp"
 #include "commun/saturation.hpp"
@@ -115,7 +115,7 @@ void ecrire_derniere_zone(Application& app, const DerniereZone& zone) {
         std::fprintf(stderr, "dernière zone non gardée : %s\n", ecrit.error().c_str());
         return;
     }
-    activer_element_menu(app, ELEMENT_MENU_DERNIERE, true);
+    activer_menu_derniere(app);
 }
 
 }  // namespace pixomare

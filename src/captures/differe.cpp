@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "application/application.hpp"
-#include "application/menu/elements_menu.hpp"
+#include "application/menu/menu_notification.hpp"
 #include "captures/ecran_entier.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/signaux.hpp"
@@ -48,7 +48,7 @@ void attendre_une_seconde(Application& app) {
 
 void emettre_differe(Application& app, std::optional<uint32_t> reste) {
     app.evenements().emettre("captures://differe", reste ? JsonOrdonne(*reste) : JsonOrdonne(nullptr));
-    activer_element_menu(app, ELEMENT_MENU_DIFFERE_ANNULER, reste.has_value());
+    activer_menu_differe_annuler(app, reste.has_value());
     changer_infobulle_icone(app, reste ? "Pixomare : capture dans " + std::to_string(*reste) + " s" : infobulle_icone(app));
 }
 

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "commun/reservoir.hpp"
@@ -21,8 +22,10 @@ public:
     using Travail = std::function<void()>;
     using Posteur = std::function<void(Travail)>;
 
+    // Built on the main thread.
     explicit Runtime(Posteur poster_main)
-        : m_poster_main(std::move(poster_main)),
+        : m_fil_principal(std::this_thread::get_id()),
+          m_poster_main(std::move(poster_main)),
           m_bloquants(std::make_unique<Reservoir>("pix-bloquant")),
           m_taches(std::make_unique<Reservoir>("pix-tache")) {}
 
@@ -54,11 +57,14 @@ public:
 
     void poster_main(Travail travail) { m_poster_main(std::move(travail)); }
 
-    // Runs fn on the main thread and waits for its result. Never call it
-    // from the main thread, nor with a state lock held.
+    bool sur_fil_principal() const { return std::this_thread::get_id() == m_fil_principal; }
+
+    // Runs fn on the main thread and waits for its result (inline when
+    // already there). Never call it with a state lock held.
     template <class F>
     auto sur_main(F fn) -> std::invoke_result_t<F> {
         using R = std::invoke_result_t<F>;
+        if (sur_fil_principal()) return fn();
         auto promesse = std::make_shared<std::promise<R>>();
         auto futur = promesse->get_future();
         m_poster_main([promesse, fn = std::move(fn)]() mutable {
@@ -77,6 +83,7 @@ public:
     }
 
 private:
+    std::thread::id m_fil_principal;
     Posteur m_poster_main;
     // Tasks wait on the blocking pool: they are joined first.
     std::unique_ptr<Reservoir> m_bloquants;

@@ -65,6 +65,11 @@ public:
     // Changes the page's URL fragment without reloading it.
     virtual Resultat<void> changer_fragment(std::string_view label, std::string_view fragment) = 0;
     virtual Resultat<void> mettre_au_dessus(std::string_view label, bool au_dessus) = 0;
+    // Keeps the window out of the taskbar, the pager and the window switcher.
+    virtual Resultat<void> marquer_outil(std::string_view label) = 0;
+    // From now until it is destroyed, the window never takes the focus
+    // (used right before closing companion windows).
+    virtual Resultat<void> refuser_focus(std::string_view label) = 0;
     // One handler per label; replaced by a later call, dropped with the window.
     virtual void surveiller(std::string_view label, std::function<void(EvenementFenetre)> gestionnaire) = 0;
 };

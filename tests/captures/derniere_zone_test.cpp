@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "application/menu/etat_menu.hpp"
+#include "application/menu/menu_notification.hpp"
+#include "faux/menus_faux.hpp"
 #include "faux/application_test.hpp"
 
 using namespace pixomare;
@@ -90,15 +92,20 @@ TEST(DerniereZone, MoniteurCorrespondant) {
 }
 
 TEST(DerniereZone, GardeeDansLesReglages) {
+    test::MenusFaux menus;
     test::ApplicationDeTest t;
-    std::vector<std::pair<std::string, bool>> elements;
-    t.app->etats().enregistrer<EtatMenu>(EtatMenu{[&](std::string_view id, bool actif) { elements.emplace_back(id, actif); }, {}});
+    menus.menu = construire_menu_notification(false, {});
+    t.app->definir_menus(menus);
+    t.app->etats().enregistrer<EtatMenu>();
+    auto derniere_active = [&] { return test::MenusFaux::trouver(menus.menu, "derniere")->actif; };
 
     EXPECT_EQ(lire_derniere_zone(*t.app), std::nullopt);
+    t.boucle.pomper();
+    EXPECT_FALSE(derniere_active());
     ecrire_derniere_zone(*t.app, ZONE);
     EXPECT_EQ(lire_derniere_zone(*t.app), ZONE);
     t.boucle.pomper();
-    EXPECT_EQ(elements, (std::vector<std::pair<std::string, bool>>{{"derniere", true}}));
+    EXPECT_TRUE(derniere_active());
 
     {
         auto base = t.app->etat<AppState>().base.verrouiller();

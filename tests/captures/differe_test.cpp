@@ -5,6 +5,8 @@
 #include <condition_variable>
 
 #include "application/menu/etat_menu.hpp"
+#include "application/menu/menu_notification.hpp"
+#include "faux/menus_faux.hpp"
 #include "captures/commandes_ecran.hpp"
 #include "captures/etat_captures.hpp"
 #include "faux/application_test.hpp"
@@ -58,8 +60,7 @@ struct Differe : ::testing::Test {
     // Declared before the application, so they outlive its worker threads.
     HorlogeFausse horloge;
     EcranFaux ecran;
-    std::vector<std::pair<std::string, bool>> elements;
-    std::vector<std::string> infobulles;
+    MenusFaux menus;
     ApplicationDeTest t;
 
     Differe() {
@@ -67,10 +68,10 @@ struct Differe : ::testing::Test {
         enregistrer_commandes_ecran(t.app->commandes());
         t.app->etats().enregistrer<EtatCaptures>();
         t.app->etats().enregistrer<HorlogeDiffere>(HorlogeDiffere{[this](milliseconds d) { horloge.attendre(d); }});
-        t.app->etats().enregistrer<EtatMenu>(EtatMenu{
-            [this](std::string_view id, bool actif) { elements.emplace_back(id, actif); },
-            [this](std::string_view texte) { infobulles.emplace_back(texte); },
-        });
+        menus.menu = construire_menu_notification(false, {});
+        menus.icone.infobulle = "Pixomare 0.24.0";
+        t.app->definir_menus(menus);
+        t.app->etats().enregistrer<EtatMenu>();
     }
 
     // A countdown still running ends at its next check; the application's
@@ -78,6 +79,12 @@ struct Differe : ::testing::Test {
     ~Differe() override {
         annuler_capture_differee(*t.app);
         horloge.fermer();
+    }
+
+    // The cancel item and the tooltip once the main thread has caught up.
+    std::pair<bool, std::string> menu() {
+        t.boucle.pomper();
+        return {MenusFaux::trouver(menus.menu, "differe-annuler")->actif, menus.icone.infobulle};
     }
 
     // The payloads of `captures://differe` so far, as text ("null" for null).
@@ -112,6 +119,7 @@ struct Differe : ::testing::Test {
 TEST_F(Differe, TroisSecondesPuisLaCapture) {
     ASSERT_EQ(json_de(t.appeler("captures_differer", {{"secondes", 3}})), nullptr);
     ASSERT_TRUE(attendre_comptes({"3"}, 1)) << testing::PrintToString(comptes());
+    EXPECT_EQ(menu(), (std::pair<bool, std::string>{true, "Pixomare : capture dans 3 s"}));
     EXPECT_TRUE(ecran.copies_faites().empty());
     horloge.avancer(milliseconds(999));
     laisser_passer();
@@ -120,15 +128,12 @@ TEST_F(Differe, TroisSecondesPuisLaCapture) {
     ASSERT_TRUE(attendre_comptes({"3", "2"}, 1));
     horloge.avancer(milliseconds(1000));
     ASSERT_TRUE(attendre_comptes({"3", "2", "1"}, 1));
+    EXPECT_EQ(menu(), (std::pair<bool, std::string>{true, "Pixomare : capture dans 1 s"}));
     EXPECT_TRUE(ecran.copies_faites().empty());
     horloge.avancer(milliseconds(1000));
     ASSERT_TRUE(attendre([&] { return ecran.copies_faites().size() == 1; }));
     EXPECT_EQ(comptes(), (std::vector<std::string>{"3", "2", "1", "null"}));
-    attendre([&] { return elements.size() == 4 && infobulles.size() == 4; });
-    EXPECT_EQ(elements, (std::vector<std::pair<std::string, bool>>{
-                            {"differe-annuler", true}, {"differe-annuler", true}, {"differe-annuler", true}, {"differe-annuler", false}}));
-    EXPECT_EQ(infobulles, (std::vector<std::string>{"Pixomare : capture dans 3 s", "Pixomare : capture dans 2 s",
-                                                     "Pixomare : capture dans 1 s", "Pixomare 0.24.0"}));
+    EXPECT_EQ(menu(), (std::pair<bool, std::string>{false, "Pixomare 0.24.0"}));
     // A new delayed capture may start once this one is over.
     EXPECT_TRUE(t.appeler("captures_differer", {{"secondes", 5}}));
 }
@@ -146,8 +151,7 @@ TEST_F(Differe, AnnuleeAUneSecondeEtDemie) {
     laisser_passer();
     EXPECT_EQ(comptes(), (std::vector<std::string>{"5", "4", "null"}));
     EXPECT_TRUE(ecran.copies_faites().empty());
-    EXPECT_EQ(elements.back(), (std::pair<std::string, bool>{"differe-annuler", false}));
-    EXPECT_EQ(infobulles.back(), "Pixomare 0.24.0");
+    EXPECT_EQ(menu(), (std::pair<bool, std::string>{false, "Pixomare 0.24.0"}));
 }
 
 TEST_F(Differe, AnnuleePuisRelanceeDansLaMemeSeconde) {
@@ -252,8 +256,7 @@ TEST_F(Differe, AnnulationQuiCroiseUnPasNeLaissePasDeCompte) {
     ASSERT_TRUE(attendre([&] { return comptes().size() >= 4; }));
     laisser_passer();
     EXPECT_EQ(comptes(), (std::vector<std::string>{"5", "null", "4", "null"}));
-    ASSERT_TRUE(attendre([&] { return elements.size() == 4; }));
-    EXPECT_EQ(elements.back(), (std::pair<std::string, bool>{"differe-annuler", false}));
+    EXPECT_EQ(menu(), (std::pair<bool, std::string>{false, "Pixomare 0.24.0"}));
     horloge.avancer(milliseconds(1000));
     ASSERT_TRUE(attendre([&] { return horloge.en_attente() == 0; }));
     laisser_passer();

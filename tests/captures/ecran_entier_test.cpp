@@ -34,7 +34,10 @@ struct EcranEntier : ::testing::Test {
         const size_t avant = erreurs().size();
         testing::internal::CaptureStderr();
         declencher_derniere_zone(*t.app);
-        attendre_que([&] { return erreurs().size() > avant; });
+        attendre_que([&] {
+            t.boucle.pomper();
+            return erreurs().size() > avant;
+        });
         testing::internal::GetCapturedStderr();
         return erreurs().size() > avant ? erreurs().back() : "<rien>";
     }

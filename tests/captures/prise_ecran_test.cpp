@@ -125,9 +125,21 @@ TEST(FenetresExclues, CacheesPendantLaCopieSeulementSiVisibles) {
         t.app->definir_ecran(ecran, ecran);
         t.app->definir_fenetres(fenetres);
         // The thumbnail stack is put away; the main window is never excluded.
-        fenetres.visibles = {{"pastille", true}, {"vignettes", false}, {"video-barre", true}, {"capture-selection", true}, {"principale", true}};
+        const std::map<std::string, bool> avant = {
+            {"pastille", true}, {"vignettes", false}, {"video-barre", true}, {"capture-selection", true}, {"principale", true}};
+        for (const auto& [label, visible] : avant) {
+            OptionsFenetre o;
+            o.label = label;
+            o.visible = visible;
+            ASSERT_TRUE(fenetres.creer(o));
+        }
+        auto etat = [&] {
+            std::map<std::string, bool> e;
+            for (const auto& [label, f] : fenetres.fenetres) e[label] = f.visible;
+            return e;
+        };
         std::map<std::string, bool> pendant;
-        ecran.pendant_copie = [&] { pendant = fenetres.etat(); };
+        ecran.pendant_copie = [&] { pendant = etat(); };
 
         auto image = t.en_tache([&] {
             auto masquees = FenetresMasquees::masquer(*t.app);
@@ -140,10 +152,8 @@ TEST(FenetresExclues, CacheesPendantLaCopieSeulementSiVisibles) {
             EXPECT_EQ(visible, label == "vignettes" ? false : !cachee) << c.nom << " " << label;
         }
         t.boucle.pomper();
-        EXPECT_EQ(fenetres.etat(), (std::map<std::string, bool>{{"pastille", true}, {"vignettes", false}, {"video-barre", true},
-                                                                 {"capture-selection", true}, {"principale", true}}))
-            << c.nom;
-        for (const auto& appel : fenetres.historique()) EXPECT_EQ(appel.find("montrer "), std::string::npos) << "focus pris : " << appel;
+        EXPECT_EQ(etat(), avant) << c.nom;
+        for (const auto& appel : fenetres.journal) EXPECT_NE(appel.rfind("montrer ", 0), 0u) << "focus pris : " << appel;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <future>
+#include "outils/processus.hpp"
 #include <memory>
 
 #include "application/app_state.hpp"
@@ -10,6 +11,7 @@
 #include "faux/dossiers_faux.hpp"
 #include "faux/environnement_faux.hpp"
 #include "faux/evenements_faux.hpp"
+#include "faux/fenetres_fausses.hpp"
 #include "outils/dossier_temp.hpp"
 
 namespace pixomare::test {
@@ -21,6 +23,7 @@ struct ApplicationDeTest {
     DossiersFaux dossiers;
     BoucleFausse boucle;
     EvenementsFaux evenements;
+    FenetresFausses fenetres;
     std::unique_ptr<Application> app;
 
     explicit ApplicationDeTest(bool avec_base = true, bool dev = false) {
@@ -33,6 +36,7 @@ struct ApplicationDeTest {
         c.version = "0.24.0";
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
         app->definir_evenements(evenements);
+        app->definir_fenetres(fenetres);
         if (avec_base) {
             auto d = preparer_dossier_donnees(dossiers, "fr.talvene.pixomare");
             auto o = ouvrir_base(*d);

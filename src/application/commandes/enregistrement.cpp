@@ -1,12 +1,16 @@
 #include "application/commandes/enregistrement.hpp"
 
 #include "application/commandes/commandes_application.hpp"
+#include "application/fenetre_principale.hpp"
 #include "captures/commandes_ecran.hpp"
+#include "compagnons/pastille.hpp"
 
 namespace pixomare {
 
 void enregistrer_toutes_les_commandes(Aiguilleur& aiguilleur) {
     enregistrer_commandes_application(aiguilleur);
+    enregistrer_commandes_principale(aiguilleur);
+    enregistrer_commandes_pastille(aiguilleur);
     enregistrer_commandes_ecran(aiguilleur);
 }
 

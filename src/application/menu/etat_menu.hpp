@@ -1,16 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <string_view>
+#include "commun/verrou.hpp"
 
 namespace pixomare {
 
-// The notification-area menu items and icon that change at run time. The
-// tray registers it once built; while it is absent nothing is changed.
-// Both members run on the main thread only.
+inline constexpr const char* MENU_ABSENT = "Menu de notification absent.";
+
+// The notification-area menu's changing parts live in the platform's menu
+// (found by item id); this keeps what the program itself must remember.
 struct EtatMenu {
-    std::function<void(std::string_view id, bool actif)> activer_element;
-    std::function<void(std::string_view texte)> changer_infobulle;
+    // Whether the update item is in the menu right now.
+    Verrou<bool> maj_insere{false};
 };
 
 }  // namespace pixomare

@@ -1,0 +1,60 @@
+import { createServer, type Server } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, resolve, sep } from 'node:path';
+import type { AddressInfo } from 'node:net';
+
+const TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+};
+
+export function texteCsp(csp: Record<string, string>): string {
+  return Object.entries(csp)
+    .map(([directive, sources]) => `${directive} ${sources}`)
+    .join('; ');
+}
+
+export interface ServeurPages {
+  origine: string;
+  fermer(): Promise<void>;
+}
+
+/** Serves the built pages on the loopback address with the host's content-security policy. */
+export async function servirPages(dossier: string, csp: Record<string, string>): Promise<ServeurPages> {
+  const racine = resolve(dossier);
+  const entete = texteCsp(csp);
+  const serveur: Server = createServer(async (requete, reponse) => {
+    const chemin = decodeURIComponent(new URL(requete.url ?? '/', 'http://x').pathname);
+    // Chromium asks every origin for an icon; the host's web view does not.
+    if (chemin === '/favicon.ico') {
+      reponse.writeHead(204).end();
+      return;
+    }
+    const fichier = resolve(racine, `.${chemin === '/' ? '/index.html' : chemin}`);
+    if (requete.method !== 'GET' || !fichier.startsWith(racine + sep)) {
+      reponse.writeHead(404).end();
+      return;
+    }
+    try {
+      const corps = await readFile(fichier);
+      reponse.writeHead(200, {
+        'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream',
+        'Content-Security-Policy': entete,
+      });
+      reponse.end(corps);
+    } catch {
+      reponse.writeHead(404).end();
+    }
+  });
+  await new Promise<void>((ok) => serveur.listen(0, '127.0.0.1', ok));
+  const { port } = serveur.address() as AddressInfo;
+  return {
+    origine: `http://127.0.0.1:${port}`,
+    fermer: () => new Promise<void>((ok) => serveur.close(() => ok())),
+  };
+}

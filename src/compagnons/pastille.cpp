@@ -1,0 +1,128 @@
+#include "compagnons/pastille.hpp"
+
+#include <cstdio>
+
+#include "application/app_state.hpp"
+#include "application/application.hpp"
+#include "application/instance.hpp"
+#include "application/reglages.hpp"
+#include "compagnons/disposition_vignettes.hpp"
+
+namespace pixomare {
+namespace {
+
+void enregistrer_position_pastille(Application& app, std::string texte) {
+    auto garde = app.etat<AppState>().base.verrouiller();
+    Resultat<void> r = garde ? ecrire_reglage(**garde, "pastille_position", texte) : Erreur(BASE_INCOHERENTE);
+    if (!r) std::fprintf(stderr, "position de la pastille non écrite : %s\n", r.error().c_str());
+}
+
+Resultat<Reponse> pastille_ranger(Application& app, const Arguments&, const AppelCommande&) {
+    Fenetres* f = app.fenetres();
+    if (!f || !f->existe(LABEL_PASTILLE)) return Erreur(PASTILLE_INTROUVABLE);
+    app.etat<EtatPastille>().rangee = true;
+    (void)f->cacher(LABEL_PASTILLE);
+    replacer_vignettes(app);
+    return JsonOrdonne(nullptr);
+}
+
+Resultat<Reponse> pastille_montrer(Application& app, const Arguments&, const AppelCommande&) {
+    montrer_pastille(app);
+    return JsonOrdonne(nullptr);
+}
+
+Resultat<Reponse> pastille_contractee(Application& app, const Arguments&, const AppelCommande&) {
+    return JsonOrdonne(lire_pastille_contractee(app));
+}
+
+Resultat<Reponse> pastille_contracter(Application& app, const Arguments& args, const AppelCommande&) {
+    const bool contractee = PIX_ESSAYER(args.booleen("contractee"));
+    const double largeur = contractee ? LARGEUR_PASTILLE_CONTRACTEE : LARGEUR_PASTILLE;
+    PIX_VERIFIER(app.runtime().sur_main([&app, largeur]() -> Resultat<void> {
+        Fenetres* f = app.fenetres();
+        if (!f || !f->existe(LABEL_PASTILLE)) return Erreur(PASTILLE_INTROUVABLE);
+        if (auto r = f->redimensionner(LABEL_PASTILLE, largeur, HAUTEUR_PASTILLE); !r)
+            return Erreur("Pastille impossible à redimensionner : " + r.error());
+        const auto g = PIX_ESSAYER(f->geometrie(LABEL_PASTILLE));
+        const int32_t x = x_dans_zone_de_travail(moniteurs_pastille(app), g.x, g.y, largeur);
+        if (x != g.x) PIX_VERIFIER(f->placer(LABEL_PASTILLE, x, g.y));
+        return {};
+    }));
+    auto garde = app.etat<AppState>().base.verrouiller();
+    if (!garde) return Erreur(BASE_INCOHERENTE);
+    PIX_VERIFIER(ecrire_reglage(**garde, "pastille_contractee", contractee ? "1" : "0"));
+    return JsonOrdonne(nullptr);
+}
+
+}  // namespace
+
+bool lire_pastille_contractee(Application& app) {
+    auto garde = app.etat<AppState>().base.verrouiller();
+    if (!garde) return false;
+    const auto v = lire_reglage(**garde, "pastille_contractee");
+    return v && *v == "1";
+}
+
+Resultat<void> construire_pastille(Application& app, const std::vector<ZoneMoniteur>& moniteurs) {
+    Fenetres* f = app.fenetres();
+    if (!f) return Erreur("Aucun gestionnaire de fenêtres.");
+    std::string enregistree;
+    if (auto garde = app.etat<AppState>().base.verrouiller())
+        if (auto v = lire_reglage(**garde, "pastille_position")) enregistree = *v;
+    OptionsFenetre o;
+    o.label = LABEL_PASTILLE;
+    o.page = "pastille.html";
+    o.titre = "Pixomare";
+    o.largeur = lire_pastille_contractee(app) ? LARGEUR_PASTILLE_CONTRACTEE : LARGEUR_PASTILLE;
+    o.hauteur = HAUTEUR_PASTILLE;
+    o.redimensionnable = false;
+    o.visible = false;
+    o.transparente = true;
+    o.decoree = false;
+    o.au_dessus = true;
+    o.focalisable = false;
+    o.dans_barre_taches = false;
+    o.ombre = false;
+    o.exclue_des_captures = exclure_des_captures(app.environnement());
+    o.position = position_initiale_pastille(moniteurs, enregistree);
+    PIX_VERIFIER(f->creer(o));
+    f->surveiller(LABEL_PASTILLE, [&app](EvenementFenetre e) { surveiller_pastille(app, e); });
+    PIX_VERIFIER(f->montrer_sans_focus(LABEL_PASTILLE));
+    return {};
+}
+
+void afficher_dessus(Fenetres& fenetres, std::string_view label) {
+    (void)fenetres.mettre_au_dessus(label, true);
+    (void)fenetres.montrer_sans_focus(label);
+}
+
+void montrer_pastille(Application& app) {
+    Fenetres* f = app.fenetres();
+    if (!f || !f->existe(LABEL_PASTILLE)) return;
+    app.etat<EtatPastille>().rangee = false;
+    afficher_dessus(*f, LABEL_PASTILLE);
+    replacer_vignettes(app);
+}
+
+void surveiller_pastille(Application& app, EvenementFenetre evenement) {
+    if (evenement != EvenementFenetre::deplacee) return;
+    Fenetres* f = app.fenetres();
+    if (!f) return;
+    const auto g = f->geometrie(LABEL_PASTILLE);
+    if (!g) return;
+    replacer_vignettes(app);
+    std::string texte = ecrire_position_pastille(g->x, g->y);
+    app.runtime().bloquant([&app, texte = std::move(texte)]() -> Resultat<int> {
+        enregistrer_position_pastille(app, texte);
+        return 0;
+    });
+}
+
+void enregistrer_commandes_pastille(Aiguilleur& aiguilleur) {
+    aiguilleur.enregistrer("pastille_ranger", pastille_ranger);
+    aiguilleur.enregistrer("pastille_montrer", pastille_montrer);
+    aiguilleur.enregistrer("pastille_contractee", pastille_contractee);
+    aiguilleur.enregistrer("pastille_contracter", pastille_contracter);
+}
+
+}  // namespace pixomare

@@ -1,0 +1,188 @@
+#include "plateforme/gtk/menus_gtk.hpp"
+
+#include <gtk/gtk.h>
+
+#include <map>
+
+// GtkStatusIcon is deprecated in GTK 3 but is what XEmbed trays speak.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace pixomare {
+namespace {
+
+class MenusGtk final : public Menus {
+public:
+    ~MenusGtk() override {
+        for (auto& [_, w] : m_retires) g_object_unref(w);
+        if (m_icone) g_object_unref(m_icone);
+        if (m_menu) g_object_unref(m_menu);
+        if (m_popup) g_object_unref(m_popup);
+    }
+
+    Resultat<void> creer_icone(const IconeNotification& icone, std::vector<ElementMenu> menu) override {
+        if (m_icone) return Erreur("Icône de notification déjà créée.");
+        m_menu = GTK_WIDGET(g_object_ref_sink(gtk_menu_new()));
+        for (const auto& e : menu) gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), construire(e, m_elements));
+        gtk_widget_show_all(m_menu);
+        m_icone = gtk_status_icon_new();
+        if (!m_icone) return Erreur("Icône de notification impossible à créer.");
+        gtk_status_icon_set_name(m_icone, icone.id.c_str());
+        gtk_status_icon_set_title(m_icone, icone.infobulle.c_str());
+        gtk_status_icon_set_tooltip_text(m_icone, icone.infobulle.c_str());
+        if (icone.image.largeur > 0 && icone.image.pixels.size() == icone.image.octets()) {
+            m_image = icone.image;
+            GdkPixbuf* p = gdk_pixbuf_new_from_data(m_image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                    static_cast<int>(m_image.largeur), static_cast<int>(m_image.hauteur),
+                                                    static_cast<int>(m_image.largeur * 4), nullptr, nullptr);
+            gtk_status_icon_set_from_pixbuf(m_icone, p);
+            g_object_unref(p);
+        }
+        g_signal_connect(m_icone, "popup-menu", G_CALLBACK(&MenusGtk::on_popup_menu), this);
+        g_signal_connect(m_icone, "button-release-event", G_CALLBACK(&MenusGtk::on_button_release), this);
+        gtk_status_icon_set_visible(m_icone, TRUE);
+        return {};
+    }
+
+    void sur_choix(std::function<void(const std::string&)> g) override { m_sur_choix = std::move(g); }
+    void sur_clic_gauche(std::function<void()> g) override { m_sur_clic = std::move(g); }
+
+    Resultat<void> activer(std::string_view id, bool actif) override {
+        GtkWidget* w = trouver(id);
+        if (!w) return Erreur("Élément de menu introuvable : " + std::string(id));
+        gtk_widget_set_sensitive(w, actif);
+        return {};
+    }
+
+    Resultat<void> changer_infobulle(std::string_view texte) override {
+        if (!m_icone) return Erreur("Icône de notification absente.");
+        gtk_status_icon_set_tooltip_text(m_icone, std::string(texte).c_str());
+        return {};
+    }
+
+    Resultat<void> changer_libelle(std::string_view id, std::string_view libelle) override {
+        GtkWidget* w = trouver(id);
+        if (!w) return Erreur("Élément de menu introuvable : " + std::string(id));
+        gtk_menu_item_set_label(GTK_MENU_ITEM(w), std::string(libelle).c_str());
+        return {};
+    }
+
+    Resultat<void> remplacer_sous_menu(std::string_view id, std::vector<ElementMenu> enfants) override {
+        GtkWidget* w = trouver(id);
+        if (!w) return Erreur("Sous-menu introuvable : " + std::string(id));
+        GtkWidget* sous = gtk_menu_new();
+        for (const auto& e : enfants) gtk_menu_shell_append(GTK_MENU_SHELL(sous), construire(e, m_elements));
+        gtk_widget_show_all(sous);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), sous);
+        return {};
+    }
+
+    Resultat<void> inserer(size_t position, const ElementMenu& element) override {
+        if (!m_menu) return Erreur("Menu de notification absent.");
+        GtkWidget* w = nullptr;
+        if (auto it = m_retires.find(element.id); it != m_retires.end()) {
+            w = it->second;
+            m_retires.erase(it);
+            gtk_menu_item_set_label(GTK_MENU_ITEM(w), element.libelle.c_str());
+            gtk_widget_set_sensitive(w, element.actif);
+            gtk_menu_shell_insert(GTK_MENU_SHELL(m_menu), w, static_cast<gint>(position));
+            g_object_unref(w);
+            return {};
+        }
+        w = construire(element, m_elements);
+        gtk_widget_show_all(w);
+        gtk_menu_shell_insert(GTK_MENU_SHELL(m_menu), w, static_cast<gint>(position));
+        return {};
+    }
+
+    Resultat<void> retirer(std::string_view id) override {
+        auto it = m_elements.find(std::string(id));
+        if (it == m_elements.end()) return Erreur("Élément de menu introuvable : " + std::string(id));
+        // Keep the item alive: it may be inserted again later.
+        if (GtkWidget* parent = gtk_widget_get_parent(it->second)) {
+            g_object_ref(it->second);
+            gtk_container_remove(GTK_CONTAINER(parent), it->second);
+            m_retires.emplace(it->first, it->second);
+        }
+        return {};
+    }
+
+    std::vector<std::string> libelles_sous_menu(std::string_view id) const override {
+        std::vector<std::string> libelles;
+        auto it = m_elements.find(std::string(id));
+        if (it == m_elements.end()) return libelles;
+        GtkWidget* sous = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
+        if (!sous) return libelles;
+        GList* enfants = gtk_container_get_children(GTK_CONTAINER(sous));
+        for (GList* l = enfants; l; l = l->next)
+            if (!GTK_IS_SEPARATOR_MENU_ITEM(l->data))
+                if (const char* t = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data))) libelles.emplace_back(t);
+        g_list_free(enfants);
+        return libelles;
+    }
+
+    Resultat<void> afficher_menu(std::vector<ElementMenu> menu) override {
+        if (m_popup) g_object_unref(m_popup);
+        m_elements_popup.clear();
+        m_popup = GTK_WIDGET(g_object_ref_sink(gtk_menu_new()));
+        for (const auto& e : menu) gtk_menu_shell_append(GTK_MENU_SHELL(m_popup), construire(e, m_elements_popup));
+        gtk_widget_show_all(m_popup);
+        gtk_menu_popup_at_pointer(GTK_MENU(m_popup), nullptr);
+        return {};
+    }
+
+private:
+    GtkWidget* construire(const ElementMenu& e, std::map<std::string, GtkWidget*>& table) {
+        if (e.genre == ElementMenu::Genre::separateur) return gtk_separator_menu_item_new();
+        GtkWidget* w = gtk_menu_item_new_with_label(e.libelle.c_str());
+        gtk_widget_set_sensitive(w, e.actif);
+        if (e.genre == ElementMenu::Genre::sous_menu) {
+            GtkWidget* sous = gtk_menu_new();
+            for (const auto& f : e.enfants) gtk_menu_shell_append(GTK_MENU_SHELL(sous), construire(f, table));
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), sous);
+        } else {
+            auto* id = new std::string(e.id);
+            g_object_set_data_full(G_OBJECT(w), "pixomare-id", id, [](gpointer p) { delete static_cast<std::string*>(p); });
+            g_signal_connect(w, "activate", G_CALLBACK(&MenusGtk::on_activate), this);
+        }
+        if (!e.id.empty()) table[e.id] = w;
+        return w;
+    }
+
+    GtkWidget* trouver(std::string_view id) const {
+        auto it = m_elements.find(std::string(id));
+        return it == m_elements.end() ? nullptr : it->second;
+    }
+
+    static void on_activate(GtkMenuItem* item, gpointer moi) {
+        auto* self = static_cast<MenusGtk*>(moi);
+        const auto* id = static_cast<const std::string*>(g_object_get_data(G_OBJECT(item), "pixomare-id"));
+        if (id && self->m_sur_choix) self->m_sur_choix(*id);
+    }
+    static void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer moi) {
+        auto* self = static_cast<MenusGtk*>(moi);
+        gtk_menu_popup_at_pointer(GTK_MENU(self->m_menu), nullptr);
+    }
+    static gboolean on_button_release(GtkStatusIcon*, GdkEventButton* e, gpointer moi) {
+        auto* self = static_cast<MenusGtk*>(moi);
+        if (e->button == 1 && self->m_sur_clic) self->m_sur_clic();
+        return FALSE;
+    }
+
+    GtkStatusIcon* m_icone = nullptr;
+    GtkWidget* m_menu = nullptr;
+    GtkWidget* m_popup = nullptr;
+    ImageRgba m_image;
+    std::map<std::string, GtkWidget*> m_elements;
+    std::map<std::string, GtkWidget*> m_elements_popup;
+    std::map<std::string, GtkWidget*> m_retires;
+    std::function<void(const std::string&)> m_sur_choix;
+    std::function<void()> m_sur_clic;
+};
+
+}  // namespace
+
+std::unique_ptr<Menus> creer_menus_gtk() { return std::make_unique<MenusGtk>(); }
+
+}  // namespace pixomare
+
+G_GNUC_END_IGNORE_DEPRECATIONS
