@@ -81,8 +81,7 @@ private:
     Moniteurs* m_moniteurs;
     Ecran* m_ecran;
     std::function<void()> m_sur_seconde;
-    // Last, so that its threads are joined while the states and services
-    // they use still exist.
+    // Last, so destroyed first: queued work ends while the states it uses exist.
     Runtime m_runtime;
 };
 
