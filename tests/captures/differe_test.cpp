@@ -66,7 +66,7 @@ struct Differe : ::testing::Test {
     Differe() {
         t.app->definir_ecran(ecran, ecran);
         enregistrer_commandes_ecran(t.app->commandes());
-        t.app->etats().enregistrer<EtatCaptures>();
+        t.avec_captures(t.dossier / "Captures");
         t.app->etats().enregistrer<HorlogeDiffere>(HorlogeDiffere{[this](milliseconds d) { horloge.attendre(d); }});
         menus.menu = construire_menu_notification(false, {});
         menus.icone.infobulle = "Pixomare 0.24.0";
@@ -131,8 +131,16 @@ TEST_F(Differe, TroisSecondesPuisLaCapture) {
     EXPECT_EQ(menu(), (std::pair<bool, std::string>{true, "Pixomare : capture dans 1 s"}));
     EXPECT_TRUE(ecran.copies_faites().empty());
     horloge.avancer(milliseconds(1000));
-    ASSERT_TRUE(attendre([&] { return ecran.copies_faites().size() == 1; }));
+    ASSERT_TRUE(attendre([&] { return t.evenements.compter("captures://changee") == 1; }));
+    EXPECT_EQ(ecran.copies_faites().size(), 1u);
     EXPECT_EQ(comptes(), (std::vector<std::string>{"3", "2", "1", "null"}));
+    // The null leaves before the monitor is copied and the capture announced.
+    const auto emis = t.evenements.emis();
+    const auto rang = [&](const char* nom, const char* charge) {
+        return std::find_if(emis.begin(), emis.end(), [&](const auto& e) { return e.nom == nom && e.charge.dump() == charge; }) - emis.begin();
+    };
+    EXPECT_LT(rang("captures://differe", "null"), rang("captures://changee", "null"));
+    EXPECT_EQ(t.presse_papiers.copies(), 1);
     EXPECT_EQ(menu(), (std::pair<bool, std::string>{false, "Pixomare 0.24.0"}));
     // A new delayed capture may start once this one is over.
     EXPECT_TRUE(t.appeler("captures_differer", {{"secondes", 5}}));
@@ -169,10 +177,11 @@ TEST_F(Differe, AnnuleePuisRelanceeDansLaMemeSeconde) {
     horloge.avancer(milliseconds(1000));
     ASSERT_TRUE(attendre_comptes({"3", "null", "3", "2", "1"}, 1));
     horloge.avancer(milliseconds(1000));
-    ASSERT_TRUE(attendre([&] { return ecran.copies_faites().size() == 1; }));
+    ASSERT_TRUE(attendre([&] { return t.evenements.compter("captures://changee") == 1; }));
     laisser_passer();
     EXPECT_EQ(comptes(), (std::vector<std::string>{"3", "null", "3", "2", "1", "null"}));
     EXPECT_EQ(ecran.copies_faites().size(), 1u);
+    EXPECT_EQ(t.evenements.compter("captures://changee"), 1u);
 }
 
 TEST_F(Differe, DelaisEtDemandesRefuses) {

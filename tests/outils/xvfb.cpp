@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -39,6 +41,20 @@ ImageRgba motif_test(uint32_t largeur, uint32_t hauteur, uint8_t graine) {
         }
     }
     return image;
+}
+
+ImageRgba decouper(const ImageRgba& source, uint32_t x, uint32_t y, uint32_t l, uint32_t h) {
+    ImageRgba r{l, h, std::vector<uint8_t>(4ull * l * h)};
+    for (uint32_t j = 0; j < h; ++j)
+        std::copy_n(&source.pixels[4ull * ((y + j) * uint64_t{source.largeur} + x)], 4ull * l, &r.pixels[4ull * j * l]);
+    return r;
+}
+
+size_t pixels_differents(const ImageRgba& a, const ImageRgba& b) {
+    if (a.largeur != b.largeur || a.hauteur != b.hauteur || a.pixels.size() != b.pixels.size()) return SIZE_MAX;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4) n += !std::equal(&a.pixels[i], &a.pixels[i] + 4, &b.pixels[i]);
+    return n;
 }
 
 ClientX::ClientX(const std::string& affichage) : m_d(XOpenDisplay(affichage.c_str())) {

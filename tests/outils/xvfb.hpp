@@ -32,6 +32,11 @@ private:
 // look alike, so a swap of channels, a flip or an offset shows.
 ImageRgba motif_test(uint32_t largeur, uint32_t hauteur, uint8_t graine = 0);
 
+// The rectangle of a picture; and how many pixels of two pictures differ
+// (SIZE_MAX for other sizes), rather than dumping megabytes on a failure.
+ImageRgba decouper(const ImageRgba& source, uint32_t x, uint32_t y, uint32_t largeur, uint32_t hauteur);
+size_t pixels_differents(const ImageRgba& a, const ImageRgba& b);
+
 struct MoniteurTest {
     std::string nom;
     int x, y, largeur, hauteur;

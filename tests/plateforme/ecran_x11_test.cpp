@@ -11,21 +11,6 @@ using namespace pixomare::test;
 
 namespace {
 
-ImageRgba decouper(const ImageRgba& source, uint32_t x, uint32_t y, uint32_t l, uint32_t h) {
-    ImageRgba r{l, h, std::vector<uint8_t>(4ull * l * h)};
-    for (uint32_t j = 0; j < h; ++j)
-        std::copy_n(&source.pixels[4ull * ((y + j) * uint64_t{source.largeur} + x)], 4ull * l, &r.pixels[4ull * j * l]);
-    return r;
-}
-
-// Counts differing pixels rather than dumping two 8 MB vectors on failure.
-size_t differences(const ImageRgba& a, const ImageRgba& b) {
-    if (a.largeur != b.largeur || a.hauteur != b.hauteur) return SIZE_MAX;
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size(); i += 4) n += !std::equal(&a.pixels[i], &a.pixels[i] + 4, &b.pixels[i]);
-    return n;
-}
-
 struct EcranX11Test : ::testing::Test {
     XvfbPrive serveur{"1920x1080x24"};
     ClientX client{serveur.affichage()};
@@ -39,13 +24,13 @@ TEST_F(EcranX11Test, CopieEgaleAuMotifAffiche) {
     client.poser_fond(motif);
     auto tout = services.ecran->copier({0, 0, 1920, 1080});
     ASSERT_TRUE(tout) << tout.error();
-    EXPECT_EQ(differences(*tout, motif), 0u);
+    EXPECT_EQ(pixels_differents(*tout, motif), 0u);
 
     const struct { int32_t x, y; uint32_t l, h; } zones[] = {{0, 0, 1, 1}, {1919, 1079, 1, 1}, {37, 501, 613, 97}, {1000, 0, 920, 1080}};
     for (const auto& z : zones) {
         auto image = services.ecran->copier({z.x, z.y, z.l, z.h});
         ASSERT_TRUE(image) << image.error();
-        EXPECT_EQ(differences(*image, decouper(motif, z.x, z.y, z.l, z.h)), 0u) << z.x << "," << z.y;
+        EXPECT_EQ(pixels_differents(*image, decouper(motif, z.x, z.y, z.l, z.h)), 0u) << z.x << "," << z.y;
     }
 }
 
@@ -160,5 +145,5 @@ TEST_F(EcranX11Test, SegmentPartageLuApresDeplacement) {
                                     i.bits_per_pixel, i.byte_order == MSBFirst, static_cast<uint32_t>(i.red_mask),
                                     static_cast<uint32_t>(i.green_mask), static_cast<uint32_t>(i.blue_mask)});
     ASSERT_TRUE(image);
-    EXPECT_EQ(differences(*image, decouper(motif, 100, 200, 64, 32)), 0u);
+    EXPECT_EQ(pixels_differents(*image, decouper(motif, 100, 200, 64, 32)), 0u);
 }
