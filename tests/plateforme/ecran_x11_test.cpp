@@ -22,11 +22,10 @@ struct EcranX11Test : ::testing::Test {
 TEST_F(EcranX11Test, CopieEgaleAuMotifAffiche) {
     const ImageRgba motif = motif_test(1920, 1080);
     client.poser_fond(motif);
-    auto tout = services.ecran->copier({0, 0, 1920, 1080});
-    ASSERT_TRUE(tout) << tout.error();
-    EXPECT_EQ(pixels_differents(*tout, motif), 0u);
-
-    const struct { int32_t x, y; uint32_t l, h; } zones[] = {{0, 0, 1, 1}, {1919, 1079, 1, 1}, {37, 501, 613, 97}, {1000, 0, 920, 1080}};
+    // Smaller and larger zones in turn: the kept segment is framed anew or
+    // made again, and a row width change must not shear the picture.
+    const struct { int32_t x, y; uint32_t l, h; } zones[] = {
+        {37, 501, 613, 97}, {0, 0, 1, 1}, {1000, 0, 920, 1080}, {0, 0, 1920, 1080}, {1919, 1079, 1, 1}, {3, 5, 1917, 1075}};
     for (const auto& z : zones) {
         auto image = services.ecran->copier({z.x, z.y, z.l, z.h});
         ASSERT_TRUE(image) << image.error();

@@ -27,6 +27,10 @@ public:
 
     // Whether the server offers shared-memory images (asked once).
     bool shm() const { return m_shm; }
+    // The segment kept for screen copies, only while the connection is
+    // held: reusing it spares the server and us from touching fresh pages
+    // at every copy, which costs more than the copy itself.
+    std::optional<SegmentImage>& segment() { return m_segment; }
 
 private:
     Resultat<void> ouvrir();
@@ -35,6 +39,7 @@ private:
     std::mutex m_mutex;
     Affichage m_affichage;
     bool m_shm = false;
+    std::optional<SegmentImage> m_segment;
 };
 
 // Reads a property of a window: its type, format and items, or nothing when

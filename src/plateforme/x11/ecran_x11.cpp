@@ -32,14 +32,20 @@ ImageServeur decrire_image(const XImage& i) {
             static_cast<uint32_t>(i.red_mask), static_cast<uint32_t>(i.green_mask), static_cast<uint32_t>(i.blue_mask)};
 }
 
-Resultat<ImageRgba> par_segment(Display* d, Window racine, const ZoneEcran& z) {
-    Visual* visuel = DefaultVisual(d, DefaultScreen(d));
-    const int profondeur = DefaultDepth(d, DefaultScreen(d));
-    auto segment = PIX_ESSAYER(SegmentImage::creer(d, visuel, profondeur, z.largeur, z.hauteur));
+Resultat<ImageRgba> par_segment(Display* d, Window racine, const ZoneEcran& z, std::optional<SegmentImage>& segment) {
+    if (!segment || !segment->cadrer(z.largeur, z.hauteur)) {
+        // Made anew only for a larger zone than any before.
+        segment.reset();
+        segment.emplace(PIX_ESSAYER(SegmentImage::creer(d, DefaultVisual(d, DefaultScreen(d)), DefaultDepth(d, DefaultScreen(d)), z.largeur,
+                                                        z.hauteur)));
+    }
     PiegeErreurs piege(d);
-    const Bool lu = XShmGetImage(d, racine, segment.image(), z.x, z.y, AllPlanes);
-    if (auto e = piege.synchroniser(); e || !lu) return Erreur("XShmGetImage : " + e.value_or("refusé"));
-    return convertir_en_rgba(decrire_image(*segment.image()));
+    const Bool lu = XShmGetImage(d, racine, segment->image(), z.x, z.y, AllPlanes);
+    if (auto e = piege.synchroniser(); e || !lu) {
+        segment.reset();
+        return Erreur("XShmGetImage : " + e.value_or("refusé"));
+    }
+    return convertir_en_rgba(decrire_image(*segment->image()));
 }
 
 Resultat<ImageRgba> par_requete(Display* d, Window racine, const ZoneEcran& z, PiegeErreurs& piege) {
@@ -117,7 +123,7 @@ public:
                 return Erreur("la zone " + std::to_string(z.x) + ", " + std::to_string(z.y) + ", " + std::to_string(z.largeur) + " x " +
                               std::to_string(z.hauteur) + " sort de l'écran X de " + std::to_string(l) + " x " + std::to_string(h));
             if (m_connexion->shm()) {
-                if (auto image = par_segment(d, racine, z)) return image;
+                if (auto image = par_segment(d, racine, z, m_connexion->segment())) return image;
                 // A remote server or a refused segment: the plain request still works.
             }
             return par_requete(d, racine, z, piege);

@@ -61,14 +61,16 @@ std::optional<std::string> PiegeErreurs::synchroniser() {
 Resultat<SegmentImage> SegmentImage::creer(Display* affichage, Visual* visuel, int profondeur, unsigned largeur, unsigned hauteur) {
     SegmentImage s;
     s.m_affichage = affichage;
+    s.m_visuel = visuel;
+    s.m_profondeur = profondeur;
     s.m_info = std::make_unique<XShmSegmentInfo>();
     auto& info = *s.m_info;
     info.shmid = -1;
     info.shmaddr = reinterpret_cast<char*>(-1);
     s.m_image = XShmCreateImage(affichage, visuel, static_cast<unsigned>(profondeur), ZPixmap, nullptr, &info, largeur, hauteur);
     if (!s.m_image) return Erreur("XShmCreateImage a échoué");
-    const size_t taille = static_cast<size_t>(s.m_image->bytes_per_line) * hauteur;
-    info.shmid = shmget(IPC_PRIVATE, taille, IPC_CREAT | 0600);
+    s.m_taille = static_cast<size_t>(s.m_image->bytes_per_line) * hauteur;
+    info.shmid = shmget(IPC_PRIVATE, s.m_taille, IPC_CREAT | 0600);
     if (info.shmid < 0) return Erreur(std::string("shmget : ") + std::strerror(errno));
     info.shmaddr = static_cast<char*>(shmat(info.shmid, nullptr, 0));
     if (info.shmaddr == reinterpret_cast<char*>(-1)) return Erreur(std::string("shmat : ") + std::strerror(errno));
@@ -85,8 +87,27 @@ Resultat<SegmentImage> SegmentImage::creer(Display* affichage, Visual* visuel, i
     return s;
 }
 
+bool SegmentImage::cadrer(unsigned largeur, unsigned hauteur) {
+    if (m_image && static_cast<unsigned>(m_image->width) == largeur && static_cast<unsigned>(m_image->height) == hauteur) return true;
+    XImage* image = XShmCreateImage(m_affichage, m_visuel, static_cast<unsigned>(m_profondeur), ZPixmap, m_info->shmaddr, m_info.get(),
+                                    largeur, hauteur);
+    if (!image) return false;
+    if (static_cast<size_t>(image->bytes_per_line) * hauteur > m_taille) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        return false;
+    }
+    m_image->data = nullptr;
+    XDestroyImage(m_image);
+    m_image = image;
+    return true;
+}
+
 SegmentImage::SegmentImage(SegmentImage&& a) noexcept
     : m_affichage(a.m_affichage),
+      m_visuel(a.m_visuel),
+      m_profondeur(a.m_profondeur),
+      m_taille(a.m_taille),
       m_image(std::exchange(a.m_image, nullptr)),
       m_info(std::move(a.m_info)),
       m_attache(std::exchange(a.m_attache, false)) {}

@@ -61,8 +61,9 @@ private:
     std::optional<std::string> m_erreur;
 };
 
-// A shared-memory segment attached to the server for one Z-format image of
-// the given visual; detached and freed on destruction.
+// A shared-memory segment attached to the server for Z-format images of
+// the given visual, up to the size it was made for; detached and freed on
+// destruction.
 class SegmentImage {
 public:
     static Resultat<SegmentImage> creer(Display* affichage, Visual* visuel, int profondeur, unsigned largeur, unsigned hauteur);
@@ -72,10 +73,16 @@ public:
     ~SegmentImage();
 
     XImage* image() const { return m_image; }
+    // Frames the image for a zone of that size; false when the segment is
+    // too small for it (the image is then unchanged).
+    bool cadrer(unsigned largeur, unsigned hauteur);
 
 private:
     SegmentImage() = default;
     Display* m_affichage = nullptr;
+    Visual* m_visuel = nullptr;
+    int m_profondeur = 0;
+    size_t m_taille = 0;
     XImage* m_image = nullptr;
     // Xlib keeps a pointer to it in the image: its address must not move.
     std::unique_ptr<XShmSegmentInfo> m_info;
