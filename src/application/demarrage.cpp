@@ -80,6 +80,9 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     auto presse_papiers = creer_presse_papiers();
     app->definir_presse_papiers(*presse_papiers);
 
+    auto services_ecran = creer_services_ecran_x11();
+    app->definir_ecran(*services_ecran.moniteurs, *services_ecran.ecran);
+
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
 
