@@ -4,6 +4,7 @@ import { defineConfig } from '@playwright/test';
 export default defineConfig({
   testDir: 'e2e',
   testMatch: '*.e2e.ts',
+  globalSetup: './e2e/construire-banc.ts',
   reporter: 'list',
   forbidOnly: true,
   retries: 0,
