@@ -22,11 +22,11 @@ Application::Application(ContexteApplication contexte, Environnement& env, const
       m_env(env),
       m_dossiers(dossiers),
       m_boucle(boucle),
-      m_runtime([&boucle](Runtime::Travail t) { boucle.poster(std::move(t)); }),
       m_evenements_muets(std::make_unique<EvenementsMuets>()),
       m_asset_muet(std::make_unique<AssetMuet>()),
       m_evenements(m_evenements_muets.get()),
-      m_asset(m_asset_muet.get()) {}
+      m_asset(m_asset_muet.get()),
+      m_runtime([&boucle](Runtime::Travail t) { boucle.poster(std::move(t)); }) {}
 
 Application::~Application() = default;
 

@@ -61,7 +61,6 @@ private:
     Environnement& m_env;
     const DossiersConnus& m_dossiers;
     BouclePrincipale& m_boucle;
-    Runtime m_runtime;
     EtatsGeres m_etats;
     Aiguilleur m_commandes;
     std::unique_ptr<Evenements> m_evenements_muets;
@@ -71,6 +70,8 @@ private:
     Fenetres* m_fenetres = nullptr;
     Menus* m_menus = nullptr;
     std::function<void()> m_sur_seconde;
+    // Last, so destroyed first: queued work ends while the states it uses exist.
+    Runtime m_runtime;
 };
 
 }  // namespace pixomare

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "application/app_state.hpp"
+#include "application/maj/maj.hpp"
 #include "application/menu/menu_notification.hpp"
 #include "application/reglages.hpp"
+#include "application/taches_demarrage.hpp"
 #include "captures/etat_captures.hpp"
 #include "compagnons/etat_epingles.hpp"
 #include "compagnons/pastille.hpp"
@@ -54,12 +56,15 @@ Resultat<void> preparer_application(bool dev, Application& app) {
     app.etats().enregistrer<EtatEpingles>();
     app.etats().enregistrer<EtatVideo>();
     app.etats().enregistrer<EtatPastille>();
+    enregistrer_etat_majs(app);
 
     if (app.fenetres()) {
         if (auto r = construire_pastille(app, moniteurs_pastille(app)); !r) return r;
         app.definir_sur_seconde_instance([&app] { montrer_pastille(app); });
     }
     if (app.menus()) PIX_VERIFIER(construire_zone_notification(app));
+
+    demarrer_taches_maj_et_demarrage(app, dev);
     return {};
 }
 

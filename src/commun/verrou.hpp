@@ -53,6 +53,12 @@ public:
         return Garde(this);
     }
 
+    // For the few readers that must go on with the value even after a fault.
+    Garde verrouiller_malgre_poison() {
+        m_mutex.lock();
+        return Garde(this);
+    }
+
     bool empoisonne() {
         std::lock_guard g(m_mutex);
         return m_empoisonne;
@@ -126,6 +132,8 @@ public:
         }
         return GardeEcriture(this);
     }
+
+    bool empoisonne() const { return m_empoisonne.load(); }
 
 private:
     std::shared_mutex m_mutex;

@@ -17,6 +17,7 @@ struct Bac {
     test::DossierTemp d;
     std::map<std::string, std::optional<std::string>> env(std::optional<std::string> instance = std::nullopt) const {
         return {{"XDG_DATA_HOME", (d / "donnees").string()},
+                {"XDG_CONFIG_HOME", (d / "config").string()},
                 {"XDG_RUNTIME_DIR", d.chemin().string()},
                 {"PIXOMARE_INSTANCE", instance},
                 {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", std::nullopt}};

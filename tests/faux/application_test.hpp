@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <future>
 #include "outils/processus.hpp"
 #include <memory>
@@ -26,7 +27,9 @@ struct ApplicationDeTest {
     FenetresFausses fenetres;
     std::unique_ptr<Application> app;
 
-    explicit ApplicationDeTest(bool avec_base = true, bool dev = false) {
+    // ajuster: changes the build-time context before the application exists.
+    explicit ApplicationDeTest(bool avec_base = true, bool dev = false,
+                               const std::function<void(ContexteApplication&)>& ajuster = {}) {
         dossiers.d_donnees = dossier / "donnees";
         dossiers.d_images = dossier / "images";
         dossiers.d_videos = dossier / "videos";
@@ -34,6 +37,7 @@ struct ApplicationDeTest {
         c.identifiant = "fr.talvene.pixomare";
         c.nom_produit = "Pixomare";
         c.version = "0.24.0";
+        if (ajuster) ajuster(c);
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
         app->definir_evenements(evenements);
         app->definir_fenetres(fenetres);

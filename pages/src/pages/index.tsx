@@ -2,6 +2,6 @@ import '../styles/base.css';
 import '../styles/annotation.css';
 import '../styles/display.css';
 import { monterPage } from '../commun/monter';
-import { Coquille } from '../ui/Coquille';
+import { PagePrincipale } from '../principale/PagePrincipale';
 
-monterPage(<Coquille titre="Pixomare" icone="photo_library" />);
+monterPage(<PagePrincipale />);

@@ -2,12 +2,16 @@
 
 #include "application/commandes/commandes_application.hpp"
 #include "application/fenetre_principale.hpp"
+#include "application/lancement/commandes_lancement.hpp"
+#include "application/maj/commandes_maj.hpp"
 #include "compagnons/pastille.hpp"
 
 namespace pixomare {
 
 void enregistrer_toutes_les_commandes(Aiguilleur& aiguilleur) {
     enregistrer_commandes_application(aiguilleur);
+    enregistrer_commandes_lancement(aiguilleur);
+    enregistrer_commandes_maj(aiguilleur);
     enregistrer_commandes_principale(aiguilleur);
     enregistrer_commandes_pastille(aiguilleur);
 }

@@ -2,6 +2,7 @@
 
 #include "application/app_state.hpp"
 #include "application/application.hpp"
+#include "application/maj/maj.hpp"
 #include "application/reglages.hpp"
 #include "captures/signaux.hpp"
 
@@ -24,7 +25,9 @@ void menu_ecran_entier(Application& app) { indisponible(app, "Capture de l'écra
 void menu_derniere_zone(Application& app) { indisponible(app, "Reprise de la dernière zone"); }
 void menu_differer(Application& app, uint32_t) { indisponible(app, "Capture différée"); }
 void menu_annuler_differe(Application&) {}
-void menu_installer_maj(Application& app) { indisponible(app, "Mise à jour"); }
+void menu_installer_maj(Application& app) {
+    app.runtime().lancer([&app] { installer_maj_depuis_menu(app); });
+}
 void menu_filmer_scene(Application& app, int64_t, uint64_t) { indisponible(app, "Enregistrement d'une scène"); }
 void menu_epingle(Application&, const std::string&, const std::string&) {}
 void menu_montrer_capture(Application& app, int64_t) { indisponible(app, "Affichage du fichier"); }

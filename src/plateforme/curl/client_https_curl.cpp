@@ -1,0 +1,69 @@
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "plateforme/https.hpp"
+
+namespace pixomare {
+namespace {
+
+struct LibererCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+size_t recevoir(char* donnees, size_t taille, size_t nombre, void* corps) {
+    auto* v = static_cast<std::vector<uint8_t>*>(corps);
+    const size_t n = taille * nombre;
+    v->insert(v->end(), reinterpret_cast<const uint8_t*>(donnees), reinterpret_cast<const uint8_t*>(donnees) + n);
+    return n;
+}
+
+class ClientHttpsCurl final : public ClientHttps {
+public:
+    explicit ClientHttpsCurl(std::optional<std::filesystem::path> autorites) : m_autorites(std::move(autorites)) {}
+
+    Resultat<ReponseHttps> obtenir(const std::string& url, std::chrono::seconds delai) override {
+        static std::once_flag initialisation;
+        CURLcode init = CURLE_OK;
+        std::call_once(initialisation, [&] { init = curl_global_init(CURL_GLOBAL_DEFAULT); });
+        if (init != CURLE_OK) return Erreur(url + " : " + curl_easy_strerror(init));
+
+        std::unique_ptr<CURL, LibererCurl> c(curl_easy_init());
+        if (!c) return Erreur(url + " : curl_easy_init a échoué");
+        ReponseHttps reponse;
+        char message[CURL_ERROR_SIZE] = {};
+        CURL* h = c.get();
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(delai.count()));
+        curl_easy_setopt(h, CURLOPT_USERAGENT, "Pixomare");
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &recevoir);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reponse.corps);
+        if (m_autorites) {
+            curl_easy_setopt(h, CURLOPT_CAINFO, m_autorites->c_str());
+            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+        }
+        const CURLcode r = curl_easy_perform(h);
+        if (r != CURLE_OK) return Erreur(url + " : " + (message[0] ? message : curl_easy_strerror(r)));
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reponse.statut);
+        if (reponse.statut >= 400) return Erreur(url + " a répondu " + std::to_string(reponse.statut));
+        return reponse;
+    }
+
+private:
+    std::optional<std::filesystem::path> m_autorites;
+};
+
+}  // namespace
+
+std::shared_ptr<ClientHttps> creer_client_https(std::optional<std::filesystem::path> autorites) {
+    return std::make_shared<ClientHttpsCurl>(std::move(autorites));
+}
+
+}  // namespace pixomare

@@ -1,0 +1,148 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "plateforme/entree_demarrage.hpp"
+#include "plateforme/linux/ligne_exec.hpp"
+
+namespace pixomare {
+namespace {
+
+// Escapes of a string value; a leading blank would otherwise be trimmed.
+std::string valeur_chaine(std::string_view texte) {
+    std::string sortie;
+    for (size_t i = 0; i < texte.size(); ++i) {
+        const char c = texte[i];
+        if (c == '\\') sortie += "\\\\";
+        else if (c == '\n') sortie += "\\n";
+        else if (c == '\t') sortie += "\\t";
+        else if (c == '\r') sortie += "\\r";
+        else if (c == ' ' && i == 0) sortie += "\\s";
+        else sortie += c;
+    }
+    return sortie;
+}
+
+std::string_view rogner_blancs(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Writes the whole text to a fresh file beside `cible`, then renames it
+// over `cible`, so a reader never sees half an entry.
+std::expected<void, int> remplacer_fichier(const std::filesystem::path& cible, const std::string& texte) {
+    std::string modele = (cible.parent_path() / ("." + cible.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(modele.data());
+    if (fd < 0) return std::unexpected(errno);
+    auto echouer = [&](int code) -> std::expected<void, int> {
+        ::close(fd);
+        ::unlink(modele.c_str());
+        return std::unexpected(code);
+    };
+    size_t ecrit = 0;
+    while (ecrit < texte.size()) {
+        const ssize_t n = ::write(fd, texte.data() + ecrit, texte.size() - ecrit);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return echouer(errno);
+        }
+        ecrit += static_cast<size_t>(n);
+    }
+    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) return echouer(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(modele.c_str());
+        return std::unexpected(code);
+    }
+    if (::rename(modele.c_str(), cible.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(modele.c_str());
+        return std::unexpected(code);
+    }
+    return {};
+}
+
+class EntreeDemarrageXdg final : public EntreeDemarrage {
+public:
+    EntreeDemarrageXdg(std::optional<std::filesystem::path> dossier, std::string nom)
+        : m_dossier(std::move(dossier)), m_nom(std::move(nom)) {}
+
+    std::expected<std::optional<std::filesystem::path>, int> lire() const override {
+        const auto fichier = fichier_entree();
+        if (!fichier) return std::unexpected(fichier.error());
+        std::ifstream f(*fichier, std::ios::binary);
+        if (!f) {
+            std::error_code e;
+            if (!std::filesystem::exists(*fichier, e) && !e) return std::optional<std::filesystem::path>();
+            return std::unexpected(e ? e.value() : EIO);
+        }
+        std::string ligne;
+        bool dans_groupe = false;
+        while (std::getline(f, ligne)) {
+            const std::string_view l = rogner_blancs(ligne);
+            if (l.empty() || l.front() == '#') continue;
+            if (l.front() == '[') {
+                dans_groupe = l == "[Desktop Entry]";
+                continue;
+            }
+            const auto egal = l.find('=');
+            if (!dans_groupe || egal == std::string_view::npos || rogner_blancs(l.substr(0, egal)) != "Exec") continue;
+            const auto programme = programme_de_ligne_exec(rogner_blancs(l.substr(egal + 1)));
+            if (!programme) return std::unexpected(programme.error());
+            return std::optional<std::filesystem::path>(*programme);
+        }
+        return std::unexpected(EINVAL);
+    }
+
+    std::expected<void, int> ecrire(const std::filesystem::path& programme) override {
+        const auto fichier = fichier_entree();
+        if (!fichier) return std::unexpected(fichier.error());
+        const auto exec = ligne_exec(programme.native());
+        if (!exec) return std::unexpected(exec.error());
+        std::error_code e;
+        std::filesystem::create_directories(fichier->parent_path(), e);
+        if (e) return std::unexpected(e.value());
+        const std::string texte = "[Desktop Entry]\nType=Application\nName=" + valeur_chaine(m_nom) + "\nExec=" + *exec + "\n";
+        return remplacer_fichier(*fichier, texte);
+    }
+
+    std::expected<void, int> supprimer() override {
+        const auto fichier = fichier_entree();
+        if (!fichier) return std::unexpected(fichier.error());
+        if (::unlink(fichier->c_str()) != 0 && errno != ENOENT) return std::unexpected(errno);
+        return {};
+    }
+
+private:
+    std::expected<std::filesystem::path, int> fichier_entree() const {
+        if (!m_dossier) return std::unexpected(ENOENT);
+        return *m_dossier / (m_nom + ".desktop");
+    }
+
+    std::optional<std::filesystem::path> m_dossier;
+    std::string m_nom;
+};
+
+// Relative values are ignored, as the base-directory rules say.
+std::optional<std::filesystem::path> dossier_absolu(const Environnement& env, std::string_view nom) {
+    const auto valeur = env.lire(nom);
+    if (!valeur || valeur->empty() || valeur->front() != '/') return std::nullopt;
+    return std::filesystem::path(*valeur);
+}
+
+}  // namespace
+
+std::unique_ptr<EntreeDemarrage> entree_demarrage_session(const Environnement& env, std::string_view nom) {
+    std::optional<std::filesystem::path> dossier;
+    if (auto config = dossier_absolu(env, "XDG_CONFIG_HOME")) dossier = *config / "autostart";
+    else if (auto maison = dossier_absolu(env, "HOME")) dossier = *maison / ".config" / "autostart";
+    return std::make_unique<EntreeDemarrageXdg>(std::move(dossier), std::string(nom));
+}
+
+}  // namespace pixomare
