@@ -14,6 +14,16 @@ public:
     void autoriser_dossier(const std::filesystem::path&) override {}
 };
 
+class PressePapiersAbsent final : public PressePapiers {
+public:
+    Resultat<void> copier_texte(std::string_view) override { return Erreur(ABSENT); }
+    Resultat<void> copier_image(std::shared_ptr<const ImageRgba>) override { return Erreur(ABSENT); }
+    Resultat<void> copier_fichier(const std::filesystem::path&) override { return Erreur(ABSENT); }
+
+private:
+    static constexpr const char* ABSENT = "presse-papiers indisponible";
+};
+
 }  // namespace
 
 Application::Application(ContexteApplication contexte, Environnement& env, const DossiersConnus& dossiers,
@@ -24,8 +34,10 @@ Application::Application(ContexteApplication contexte, Environnement& env, const
       m_boucle(boucle),
       m_evenements_muets(std::make_unique<EvenementsMuets>()),
       m_asset_muet(std::make_unique<AssetMuet>()),
+      m_presse_papiers_absent(std::make_unique<PressePapiersAbsent>()),
       m_evenements(m_evenements_muets.get()),
       m_asset(m_asset_muet.get()),
+      m_presse_papiers(m_presse_papiers_absent.get()),
       m_runtime([&boucle](Runtime::Travail t) { boucle.poster(std::move(t)); }) {}
 
 Application::~Application() = default;

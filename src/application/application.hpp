@@ -14,6 +14,7 @@
 #include "plateforme/evenements.hpp"
 #include "plateforme/fenetres.hpp"
 #include "plateforme/menus.hpp"
+#include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
 
@@ -38,6 +39,8 @@ public:
     Aiguilleur& commandes() { return m_commandes; }
     Evenements& evenements() const { return *m_evenements; }
     PorteeAsset& asset() const { return *m_asset; }
+    // Refuses every copy until the host provides the clipboard.
+    PressePapiers& presse_papiers() const { return *m_presse_papiers; }
     // Null until the host provides windows.
     Fenetres* fenetres() const { return m_fenetres; }
     // Null until the host provides the notification area.
@@ -47,6 +50,7 @@ public:
     void definir_asset(PorteeAsset& a) { m_asset = &a; }
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
     void definir_menus(Menus& m) { m_menus = &m; }
+    void definir_presse_papiers(PressePapiers& p) { m_presse_papiers = &p; }
 
     void quitter(int code) { m_boucle.quitter(code); }
 
@@ -65,8 +69,10 @@ private:
     Aiguilleur m_commandes;
     std::unique_ptr<Evenements> m_evenements_muets;
     std::unique_ptr<PorteeAsset> m_asset_muet;
+    std::unique_ptr<PressePapiers> m_presse_papiers_absent;
     Evenements* m_evenements;
     PorteeAsset* m_asset;
+    PressePapiers* m_presse_papiers;
     Fenetres* m_fenetres = nullptr;
     Menus* m_menus = nullptr;
     std::function<void()> m_sur_seconde;

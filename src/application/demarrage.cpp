@@ -12,6 +12,7 @@
 #include "application/preparation.hpp"
 #include "application/reglages.hpp"
 #include "plateforme/instance_unique.hpp"
+#include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
 namespace {
@@ -71,6 +72,9 @@ void run(int argc, char** argv) {
     auto issue = instance->acquerir(moi, [brut](SecondLancement s) { sur_seconde_instance(*brut, std::move(s)); });
     if (!issue) echec_demarrage(issue.error());
     if (*issue == InstanceUnique::Issue::deja_lancee) terminer(0);
+
+    auto presse_papiers = creer_presse_papiers();
+    app->definir_presse_papiers(*presse_papiers);
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());

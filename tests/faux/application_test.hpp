@@ -8,11 +8,14 @@
 #include "application/app_state.hpp"
 #include "application/application.hpp"
 #include "application/reglages.hpp"
+#include "captures/etat_captures.hpp"
+#include "faux/asset_faux.hpp"
 #include "faux/boucle_fausse.hpp"
 #include "faux/dossiers_faux.hpp"
 #include "faux/environnement_faux.hpp"
 #include "faux/evenements_faux.hpp"
 #include "faux/fenetres_fausses.hpp"
+#include "faux/presse_papiers_faux.hpp"
 #include "outils/dossier_temp.hpp"
 
 namespace pixomare::test {
@@ -25,6 +28,8 @@ struct ApplicationDeTest {
     BoucleFausse boucle;
     EvenementsFaux evenements;
     FenetresFausses fenetres;
+    AssetFaux asset;
+    PressePapiersFaux presse_papiers;
     std::unique_ptr<Application> app;
 
     // ajuster: changes the build-time context before the application exists.
@@ -41,12 +46,30 @@ struct ApplicationDeTest {
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
         app->definir_evenements(evenements);
         app->definir_fenetres(fenetres);
+        app->definir_asset(asset);
+        app->definir_presse_papiers(presse_papiers);
         if (avec_base) {
             auto d = preparer_dossier_donnees(dossiers, "fr.talvene.pixomare");
             auto o = ouvrir_base(*d);
             if (!o || !poser_schema(o->base)) throw std::runtime_error("base de test");
             app->etats().enregistrer<AppState>(o->dossier_donnees, std::move(o->base), dev);
         }
+    }
+
+    // The capture state, its folder set as the set-up would.
+    EtatCaptures& avec_captures(const std::filesystem::path& dossier_captures) {
+        auto& etat = app->etats().enregistrer<EtatCaptures>();
+        **etat.dossier.verrouiller() = dossier_captures;
+        return etat;
+    }
+
+    // Runs fn on the blocking pool, as the program does, pumping the main
+    // loop meanwhile so that work posted to the main thread runs.
+    template <class F>
+    auto en_tache(F fn) {
+        auto futur = app->runtime().bloquant(std::move(fn));
+        while (futur.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) boucle.pomper();
+        return futur.get();
     }
 
     // Calls a command the way a page would and waits for its answer.

@@ -4,6 +4,7 @@
 #include "application/fenetre_principale.hpp"
 #include "application/lancement/commandes_lancement.hpp"
 #include "application/maj/commandes_maj.hpp"
+#include "captures/commandes_bibliotheque.hpp"
 #include "compagnons/pastille.hpp"
 
 namespace pixomare {
@@ -14,6 +15,7 @@ void enregistrer_toutes_les_commandes(Aiguilleur& aiguilleur) {
     enregistrer_commandes_maj(aiguilleur);
     enregistrer_commandes_principale(aiguilleur);
     enregistrer_commandes_pastille(aiguilleur);
+    enregistrer_commandes_bibliotheque(aiguilleur);
 }
 
 }  // namespace pixomare

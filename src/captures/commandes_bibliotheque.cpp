@@ -1,0 +1,66 @@
+#include "captures/commandes_bibliotheque.hpp"
+
+#include "application/application.hpp"
+#include "captures/edition.hpp"
+#include "captures/formes.hpp"
+#include "captures/presse_papiers.hpp"
+#include "captures/recherche.hpp"
+#include "captures/signaux.hpp"
+#include "compagnons/vignettes.hpp"
+
+namespace pixomare {
+namespace {
+
+Resultat<Reponse> copier_couleur(Application& app, const Arguments& args, const AppelCommande&) {
+    const auto couleur = PIX_ESSAYER(args.texte("couleur"));
+    if (!est_couleur_hex(couleur)) return Erreur("Une couleur s'écrit #rrggbb.");
+    PIX_VERIFIER(copier_texte(app, couleur));
+    return JsonOrdonne(nullptr);
+}
+
+Resultat<Reponse> lister(Application& app, const Arguments& args, const AppelCommande&) {
+    auto recherche = PIX_ESSAYER(args.texte_optionnel("recherche"));
+    auto captures = PIX_ESSAYER(app.runtime().attendre_bloquant([&] { return lister_captures(app, recherche); }));
+    // Written after the database is released.
+    return ecrire_captures_json(captures);
+}
+
+Resultat<Reponse> renommer(Application& app, const Arguments& args, const AppelCommande&) {
+    const auto id = PIX_ESSAYER(args.id("id"));
+    const auto titre = PIX_ESSAYER(args.texte("titre"));
+    PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return ecrire_titre_capture(app, id, titre); }));
+    return JsonOrdonne(nullptr);
+}
+
+Resultat<Reponse> noter(Application& app, const Arguments& args, const AppelCommande&) {
+    const auto id = PIX_ESSAYER(args.id("id"));
+    const auto note = PIX_ESSAYER(args.texte("note"));
+    PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return ecrire_note_capture(app, id, note); }));
+    return JsonOrdonne(nullptr);
+}
+
+Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelCommande&) {
+    Modification m;
+    m.id = PIX_ESSAYER(args.id("id"));
+    m.formes = PIX_ESSAYER(args.valeur("formes"));
+    m.orientation = PIX_ESSAYER(args.valeur_optionnelle("orientation"));
+    m.recadrage = PIX_ESSAYER(args.valeur_optionnelle("recadrage"));
+    m.fond = PIX_ESSAYER(args.valeur_optionnelle("fond"));
+    m.rendu = PIX_ESSAYER(args.texte_optionnel("rendu"));
+    auto modifiee = PIX_ESSAYER(app.runtime().attendre_bloquant([&] { return modifier_capture(app, m); }));
+    annoncer_captures_changees(app);
+    rafraichir_vignette_modifiee(app, modifiee.capture);
+    return capture_en_json(std::move(modifiee.capture));
+}
+
+}  // namespace
+
+void enregistrer_commandes_bibliotheque(Aiguilleur& aiguilleur) {
+    aiguilleur.enregistrer("captures_copier_couleur", copier_couleur);
+    aiguilleur.enregistrer("captures_lister", lister);
+    aiguilleur.enregistrer("captures_renommer", renommer);
+    aiguilleur.enregistrer("captures_noter", noter);
+    aiguilleur.enregistrer("captures_modifier", modifier);
+}
+
+}  // namespace pixomare

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "application/commandes/aiguilleur.hpp"
+
+namespace pixomare {
+
+// The capture library's page commands.
+void enregistrer_commandes_bibliotheque(Aiguilleur& aiguilleur);
+
+}  // namespace pixomare

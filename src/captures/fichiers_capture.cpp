@@ -1,0 +1,137 @@
+#include "captures/fichiers_capture.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "captures/capture.hpp"
+#include "captures/vignette.hpp"
+#include "plateforme/png.hpp"
+
+namespace pixomare {
+namespace {
+
+std::string cause_systeme(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+std::string ecriture_impossible(const std::filesystem::path& chemin, std::string_view cause) {
+    return "Écriture de " + texte_chemin(chemin) + " impossible : " + std::string(cause);
+}
+
+struct FermerFichier {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+}  // namespace
+
+std::string nom_fichier_capture(Horloge::time_point instant) {
+    return formater_local(instant, "%Y-%m/%Y%m%d-%H%M%S-%3f.png");
+}
+
+std::expected<void, EchecEcriture> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
+                                                 Creation creation) {
+    const auto echec = [&](int code) {
+        if (code == 0) code = EIO;
+        return std::unexpected(EchecEcriture{ecriture_impossible(chemin, cause_systeme(code)), code == EEXIST});
+    };
+    // Declared before the file: the buffer must outlive its closing.
+    char tampon[8192];
+    // "x": O_CREAT | O_EXCL, so two writers never share one name.
+    std::FILE* brut = std::fopen(chemin.c_str(), creation == Creation::exclusive ? "wbx" : "wb");
+    if (!brut) return echec(errno);
+    std::unique_ptr<std::FILE, FermerFichier> f(brut);
+    std::setvbuf(f.get(), tampon, _IOFBF, sizeof tampon);
+    if (!octets.empty() && std::fwrite(octets.data(), 1, octets.size(), f.get()) != octets.size()) return echec(errno);
+    if (std::fflush(f.get()) != 0) return echec(errno);
+    if (std::fclose(f.release()) != 0) return echec(errno);
+    return {};
+}
+
+Resultat<SourceEcrite> creer_fichier_source(const std::filesystem::path& dossier, Horloge::time_point instant,
+                                            std::span<const uint8_t> png) {
+    // One second of names before giving up.
+    constexpr int ESSAIS = 1000;
+    std::string dernier;
+    for (int essai = 0; essai < ESSAIS; ++essai, instant += std::chrono::milliseconds(1)) {
+        std::string fichier = nom_fichier_capture(instant);
+        const auto chemin = chemin_capture(dossier, fichier);
+        std::error_code e;
+        std::filesystem::create_directories(chemin.parent_path(), e);
+        if (e) return Erreur("Création de " + texte_chemin(chemin.parent_path()) + " impossible : " + e.message());
+        auto ecrit = ecrire_fichier(chemin, png, Creation::exclusive);
+        if (ecrit) return SourceEcrite{instant, std::move(fichier)};
+        if (!ecrit.error().existe_deja) return Erreur(ecrit.error().texte);
+        dernier = texte_chemin(chemin);
+    }
+    return Erreur(dernier + " existe déjà : une capture ne s'écrase pas.");
+}
+
+Resultat<std::vector<uint8_t>> encoder_png_pour(const std::filesystem::path& chemin, const ImageRgba& image) {
+    auto png = encoder_png(image);
+    if (!png) return Erreur(ecriture_impossible(chemin, png.error()));
+    return png;
+}
+
+Resultat<void> ecrire_png(const std::filesystem::path& chemin, const ImageRgba& image) {
+    const auto png = PIX_ESSAYER(encoder_png_pour(chemin, image));
+    if (auto r = ecrire_fichier(chemin, png, Creation::remplacer); !r) return Erreur(r.error().texte);
+    return {};
+}
+
+Resultat<void> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier, const ImageRgba& image,
+                                     const std::vector<uint8_t>* png_image) {
+    const auto chemin = chemin_capture(dossier, fichier);
+    const auto rendu = chemin_derive(chemin, "rendu.png");
+    const auto vignette = chemin_derive(chemin, "vignette.png");
+    std::vector<uint8_t> encode;
+    if (!png_image) {
+        encode = PIX_ESSAYER(encoder_png_pour(rendu, image));
+        png_image = &encode;
+    }
+    if (auto r = ecrire_fichier(rendu, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
+    if (std::max(image.largeur, image.hauteur) <= VIGNETTE_COTE) {
+        // The thumbnail is the image itself, pixel for pixel.
+        if (auto r = ecrire_fichier(vignette, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
+        return {};
+    }
+    auto reduite = reduire_vignette(image);
+    if (!reduite) return Erreur(ecriture_impossible(vignette, reduite.error()));
+    return ecrire_png(vignette, *reduite);
+}
+
+void effacer_fichiers_capture(const std::filesystem::path& dossier, std::string_view fichier) {
+    const auto chemin = chemin_capture(dossier, fichier);
+    std::error_code e;
+    std::filesystem::remove(chemin, e);
+    for (const char* extension : {"rendu.png", "vignette.png", "souris.json"}) std::filesystem::remove(chemin_derive(chemin, extension), e);
+}
+
+Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin) {
+    const auto echec = [&](std::string_view cause) {
+        return Erreur("Lecture de " + texte_chemin(chemin) + " impossible : " + std::string(cause));
+    };
+    std::unique_ptr<std::FILE, FermerFichier> f(std::fopen(chemin.c_str(), "rb"));
+    if (!f) return echec(cause_systeme(errno));
+    std::vector<uint8_t> octets;
+    try {
+        std::error_code e;
+        const auto taille = std::filesystem::file_size(chemin, e);
+        if (!e) octets.reserve(static_cast<size_t>(taille));
+        char tampon[65536];
+        size_t n;
+        while ((n = std::fread(tampon, 1, sizeof tampon, f.get())) > 0) octets.insert(octets.end(), tampon, tampon + n);
+    } catch (const std::bad_alloc&) {
+        return echec("mémoire insuffisante");
+    }
+    if (std::ferror(f.get())) return echec(cause_systeme(errno));
+    if (!commence_comme_png(octets)) return echec("format d'image non reconnu");
+    auto image = decoder_png(octets, std::numeric_limits<uint64_t>::max());
+    if (!image) return echec(image.error());
+    return image;
+}
+
+}  // namespace pixomare

@@ -1,0 +1,100 @@
+#include "captures/recherche.hpp"
+
+#include "application/app_state.hpp"
+#include "application/application.hpp"
+#include "captures/dossier_captures.hpp"
+#include "commun/texte.hpp"
+
+namespace pixomare {
+namespace {
+
+struct TextesColonne {
+    const char* captures;
+    const char* index;
+    const char* enregistrement;
+    const char* indexation;
+};
+
+constexpr TextesColonne TITRE = {"UPDATE captures SET fenetre = ?1 WHERE id = ?2",
+                                 "UPDATE captures_fts SET fenetre = ?1 WHERE rowid = ?2", "Enregistrement du titre",
+                                 "Indexation du titre"};
+constexpr TextesColonne NOTE = {"UPDATE captures SET note = ?1 WHERE id = ?2", "UPDATE captures_fts SET note = ?1 WHERE rowid = ?2",
+                                "Enregistrement de la note", "Indexation de la note"};
+
+Resultat<void> ecrire_colonne(Application& app, int64_t id, std::string_view valeur, const TextesColonne& t) {
+    auto base = app.etat<AppState>().base.verrouiller();
+    if (!base) return Erreur(BASE_INCOHERENTE);
+    Base& b = **base;
+    auto transaction = Transaction::commencer(b);
+    if (!transaction) return Echec("Transaction", transaction.error());
+    {
+        auto r = b.preparer(t.captures);
+        if (!r) return Echec(t.enregistrement, r.error());
+        r->lier(1, valeur).lier(2, id);
+        if (auto e = r->executer(); !e) return Echec(t.enregistrement, e.error());
+    }
+    if (b.changements() == 0) return Erreur("Capture " + std::to_string(id) + " introuvable.");
+    {
+        auto r = b.preparer(t.index);
+        if (!r) return Echec(t.indexation, r.error());
+        r->lier(1, valeur).lier(2, id);
+        if (auto e = r->executer(); !e) return Echec(t.indexation, e.error());
+    }
+    if (auto e = transaction->valider(); !e) return Echec(t.enregistrement, e.error());
+    return {};
+}
+
+}  // namespace
+
+std::string terme_recherche(std::string_view mot) {
+    std::string terme = "\"";
+    for (char c : mot) {
+        if (c == '"') terme.push_back('"');
+        terme.push_back(c);
+    }
+    terme += "\"*";
+    return terme;
+}
+
+std::string texte_recherche(std::string_view recherche) {
+    std::string texte;
+    for (const auto& mot : decouper_mots(recherche)) {
+        if (!texte.empty()) texte.push_back(' ');
+        texte += terme_recherche(mot);
+    }
+    return texte;
+}
+
+Resultat<std::vector<Capture>> lister_captures(Application& app, const std::optional<std::string>& recherche) {
+    const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
+    const auto echec = [](const std::string& e) { return Echec("Lecture des captures", e); };
+    auto base = app.etat<AppState>().base.verrouiller();
+    if (!base) return Erreur(BASE_INCOHERENTE);
+    const std::string match = texte_recherche(recherche.value_or(""));
+    const std::string colonnes = std::string("SELECT ") + COLONNES_CAPTURE;
+    auto requete = match.empty() ? (*base)->preparer(colonnes + " FROM captures c ORDER BY c.id DESC")
+                                 : (*base)->preparer(colonnes + " FROM captures c JOIN captures_fts f ON f.rowid = c.id\n"
+                                                                "WHERE captures_fts MATCH ?1 ORDER BY c.id DESC");
+    if (!requete) return echec(requete.error());
+    if (!match.empty()) requete->lier(1, match);
+    std::vector<Capture> captures;
+    for (;;) {
+        auto ligne = requete->pas();
+        if (!ligne) return echec(ligne.error());
+        if (!*ligne) break;
+        auto capture = lire_ligne_capture(*requete, dossier);
+        if (!capture) return echec(capture.error());
+        captures.push_back(std::move(*capture));
+    }
+    return captures;
+}
+
+Resultat<void> ecrire_titre_capture(Application& app, int64_t id, std::string_view titre) {
+    return ecrire_colonne(app, id, rogner(titre), TITRE);
+}
+
+Resultat<void> ecrire_note_capture(Application& app, int64_t id, std::string_view note) {
+    return ecrire_colonne(app, id, note, NOTE);
+}
+
+}  // namespace pixomare

@@ -1,0 +1,71 @@
+#include "captures/stockage.hpp"
+
+#include "application/app_state.hpp"
+#include "application/application.hpp"
+#include "captures/dossier_captures.hpp"
+#include "captures/fichiers_capture.hpp"
+#include "captures/formes.hpp"
+#include "captures/image_annotee.hpp"
+#include "captures/lignes_capture.hpp"
+#include "captures/presse_papiers.hpp"
+#include "captures/texte.hpp"
+#include "commun/texte.hpp"
+#include "compagnons/vignettes.hpp"
+
+namespace pixomare {
+
+Resultat<VerrouLectureEcriture::GardeLecture> lire_etat_captures(EtatCaptures& etat) {
+    auto garde = etat.ecriture.lire();
+    if (!garde) return Erreur(ETAT_CAPTURES_INCOHERENT);
+    return std::move(*garde);
+}
+
+Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCapture n) {
+    if (!n.image || n.image->largeur == 0 || n.image->hauteur == 0 || n.image->pixels.size() != n.image->octets())
+        return Erreur("Capture vide : rien à enregistrer.");
+    const auto& image = *n.image;
+    const std::string formes = PIX_ESSAYER(valider_formes(n.formes));
+    std::shared_ptr<const ImageRgba> a_rendre = n.image;
+    if (n.rendu) a_rendre = std::make_shared<const ImageRgba>(PIX_ESSAYER(decoder_png_base64(*n.rendu, image.largeur, image.hauteur)));
+
+    auto garde = PIX_ESSAYER(lire_etat_captures(app.etat<EtatCaptures>()));
+    const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
+    const auto instant = Horloge::now();
+
+    const auto png_source = PIX_ESSAYER(encoder_png_pour(chemin_capture(dossier, nom_fichier_capture(instant)), image));
+    const auto source = PIX_ESSAYER(creer_fichier_source(dossier, instant, png_source));
+    // Without an annotated image the rendered image is the source: encoded once.
+    const bool meme_image = a_rendre == n.image;
+    if (auto r = ecrire_rendu_vignette(dossier, source.fichier, *a_rendre, meme_image ? &png_source : nullptr); !r) {
+        effacer_fichiers_capture(dossier, source.fichier);
+        return Erreur(r.error());
+    }
+
+    auto& etat = app.etat<AppState>();
+    Resultat<int64_t> id = Erreur(BASE_INCOHERENTE);
+    {
+        auto base = etat.base.verrouiller();
+        if (base)
+            id = inserer_capture(**base, {source.instant, source.fichier, image.largeur, image.hauteur, n.contexte, formes,
+                                          n.texte, std::nullopt});
+    }
+    if (!id) {
+        effacer_fichiers_capture(dossier, source.fichier);
+        return Erreur(id.error());
+    }
+    if (!n.texte) reveiller_lecture_texte(app);
+
+    CaptureEnregistree resultat{PIX_ESSAYER(relire_capture(etat, dossier, *id)), std::nullopt};
+    if (n.carte) pousser_vignette(app, resultat.capture);
+
+    Resultat<void> copie;
+    if (n.texte) {
+        if (!rogner(*n.texte).empty()) copie = copier_texte(app, *n.texte);
+    } else {
+        copie = copier_image(app, std::move(a_rendre));
+    }
+    if (!copie) resultat.erreur_copie = copie.error();
+    return resultat;
+}
+
+}  // namespace pixomare

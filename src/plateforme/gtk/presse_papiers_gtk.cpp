@@ -1,0 +1,151 @@
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "plateforme/png.hpp"
+#include "plateforme/presse_papiers.hpp"
+
+namespace pixomare {
+namespace {
+
+enum Cible : guint { CIBLE_UTF8 = 1, CIBLE_TEXTE_CONVERTI, CIBLE_PNG, CIBLE_URIS, CIBLE_GNOME };
+
+// What the clipboard offers while this program owns it; GTK frees it
+// through sur_effacement when another owner takes over.
+struct Contenu {
+    std::string texte;
+    std::shared_ptr<const ImageRgba> image;
+    // Encoded at the first request, then kept for the next ones.
+    std::optional<std::vector<uint8_t>> png;
+    std::string uris;
+    std::string gnome;
+};
+
+void donner(GtkSelectionData* selection, const void* octets, size_t taille) {
+    if (taille > static_cast<size_t>(INT_MAX)) return;  // the requestor gets nothing
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, static_cast<const guchar*>(octets),
+                           static_cast<gint>(taille));
+}
+
+void sur_demande(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer donnees) {
+    auto* c = static_cast<Contenu*>(donnees);
+    try {
+        switch (info) {
+            case CIBLE_UTF8:
+                donner(selection, c->texte.data(), c->texte.size());
+                break;
+            case CIBLE_TEXTE_CONVERTI:
+                if (c->texte.size() <= static_cast<size_t>(INT_MAX))
+                    gtk_selection_data_set_text(selection, c->texte.data(), static_cast<gint>(c->texte.size()));
+                break;
+            case CIBLE_PNG:
+                if (!c->png) {
+                    auto png = encoder_png(*c->image);
+                    if (!png) return;
+                    c->png = std::move(*png);
+                }
+                donner(selection, c->png->data(), c->png->size());
+                break;
+            case CIBLE_URIS:
+                donner(selection, c->uris.data(), c->uris.size());
+                break;
+            case CIBLE_GNOME:
+                donner(selection, c->gnome.data(), c->gnome.size());
+                break;
+        }
+    } catch (...) {
+        // Nothing may unwind into GTK; the requestor simply gets no data.
+    }
+}
+
+void sur_effacement(GtkClipboard*, gpointer donnees) { delete static_cast<Contenu*>(donnees); }
+
+class PressePapiersGtk final : public PressePapiers {
+public:
+    Resultat<void> copier_texte(std::string_view texte) override {
+        auto* contenu = new Contenu;
+        contenu->texte.assign(texte);
+        // UTF-8 targets get the bytes unchanged; GTK would turn line feeds
+        // into CR LF. The legacy ones are converted by GTK.
+        GtkTargetEntry cibles[] = {{const_cast<gchar*>("UTF8_STRING"), 0, CIBLE_UTF8},
+                                   {const_cast<gchar*>("text/plain;charset=utf-8"), 0, CIBLE_UTF8},
+                                   {const_cast<gchar*>("STRING"), 0, CIBLE_TEXTE_CONVERTI},
+                                   {const_cast<gchar*>("TEXT"), 0, CIBLE_TEXTE_CONVERTI},
+                                   {const_cast<gchar*>("COMPOUND_TEXT"), 0, CIBLE_TEXTE_CONVERTI},
+                                   {const_cast<gchar*>("text/plain"), 0, CIBLE_TEXTE_CONVERTI}};
+        return poser(contenu, cibles, G_N_ELEMENTS(cibles));
+    }
+
+    Resultat<void> copier_image(std::shared_ptr<const ImageRgba> image) override {
+        if (!image || image->largeur == 0 || image->hauteur == 0) return Erreur("image vide");
+        auto* contenu = new Contenu;
+        contenu->image = std::move(image);
+        GtkTargetEntry cibles[] = {{const_cast<gchar*>("image/png"), 0, CIBLE_PNG}};
+        return poser(contenu, cibles, 1);
+    }
+
+    Resultat<void> copier_fichier(const std::filesystem::path& chemin) override {
+        GdkDisplay* affichage = gdk_display_get_default();
+        if (!affichage) return Erreur(SANS_AFFICHAGE);
+        // No owner at all: the clipboard is empty, whoever held it.
+        if (!gtk_selection_owner_set_for_display(affichage, nullptr, GDK_SELECTION_CLIPBOARD, GDK_CURRENT_TIME))
+            return Erreur("le presse-papiers n'a pas pu être vidé");
+
+        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return Erreur(std::error_code(errno, std::generic_category()).message());
+        ::close(fd);
+        std::error_code e;
+        const auto final = std::filesystem::canonical(chemin, e);
+        if (e) return Erreur(e.message());
+        GError* erreur = nullptr;
+        gchar* uri = g_filename_to_uri(final.c_str(), nullptr, &erreur);
+        if (!uri) {
+            std::string cause = erreur ? erreur->message : "adresse du fichier impossible à former";
+            g_clear_error(&erreur);
+            return Erreur(cause);
+        }
+        auto* contenu = new Contenu;
+        contenu->uris = std::string(uri) + "\r\n";
+        contenu->gnome = std::string("copy\n") + uri;
+        g_free(uri);
+        GtkTargetEntry cibles[] = {{const_cast<gchar*>("text/uri-list"), 0, CIBLE_URIS},
+                                   {const_cast<gchar*>("x-special/gnome-copied-files"), 0, CIBLE_GNOME}};
+        return poser(contenu, cibles, 2);
+    }
+
+private:
+    static constexpr const char* SANS_AFFICHAGE = "aucun affichage ouvert";
+    static constexpr const char* REFUS = "le presse-papiers n'a pas pu être pris";
+
+    static GtkClipboard* presse_papiers() {
+        GdkDisplay* affichage = gdk_display_get_default();
+        return affichage ? gtk_clipboard_get_for_display(affichage, GDK_SELECTION_CLIPBOARD) : nullptr;
+    }
+
+    // Takes ownership of contenu in every case.
+    static Resultat<void> poser(Contenu* contenu, const GtkTargetEntry* cibles, guint n) {
+        GtkClipboard* presse = presse_papiers();
+        if (!presse) {
+            delete contenu;
+            return Erreur(SANS_AFFICHAGE);
+        }
+        if (!gtk_clipboard_set_with_data(presse, cibles, n, sur_demande, sur_effacement, contenu)) {
+            delete contenu;
+            return Erreur(REFUS);
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<PressePapiers> creer_presse_papiers() { return std::make_unique<PressePapiersGtk>(); }
+
+}  // namespace pixomare

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "commun/image.hpp"
+#include "commun/resultat.hpp"
+
+namespace pixomare {
+
+// The system clipboard. Main thread only; each call replaces the whole
+// content at once and returns. The error is the clipboard's own cause.
+class PressePapiers {
+public:
+    virtual ~PressePapiers() = default;
+    // UTF-8 text, whole and unchanged.
+    virtual Resultat<void> copier_texte(std::string_view texte) = 0;
+    // Offered as a PNG file. The image is shared, not copied, and kept as
+    // long as this program owns the clipboard.
+    virtual Resultat<void> copier_image(std::shared_ptr<const ImageRgba> image) = 0;
+    // One existing file, offered as a file list; the content is emptied first
+    // and stays empty when the file cannot be opened.
+    virtual Resultat<void> copier_fichier(const std::filesystem::path& chemin) = 0;
+};
+
+// The desktop's clipboard (GTK on X11); it needs the toolkit initialised
+// before its first use.
+std::unique_ptr<PressePapiers> creer_presse_papiers();
+
+}  // namespace pixomare

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "plateforme/presse_papiers.hpp"
+
+namespace pixomare::test {
+
+// Keeps the last content put on it; refuses every copy while `refus` is set.
+// Checks that it is used from the thread that pumps the main loop.
+class PressePapiersFaux final : public PressePapiers {
+public:
+    struct Contenu {
+        std::optional<std::string> texte;
+        std::shared_ptr<const ImageRgba> image;
+        std::optional<std::filesystem::path> fichier;
+    };
+
+    Resultat<void> copier_texte(std::string_view texte) override {
+        return poser({std::string(texte), nullptr, std::nullopt});
+    }
+    Resultat<void> copier_image(std::shared_ptr<const ImageRgba> image) override {
+        return poser({std::nullopt, std::move(image), std::nullopt});
+    }
+    Resultat<void> copier_fichier(const std::filesystem::path& chemin) override {
+        return poser({std::nullopt, nullptr, chemin});
+    }
+
+    std::optional<std::string> refus;
+    std::thread::id fil_principal = std::this_thread::get_id();
+
+    Contenu contenu() {
+        std::lock_guard g(m_m);
+        return m_contenu;
+    }
+    int copies() {
+        std::lock_guard g(m_m);
+        return m_copies;
+    }
+    bool hors_du_fil_principal() {
+        std::lock_guard g(m_m);
+        return m_hors_fil;
+    }
+
+private:
+    Resultat<void> poser(Contenu c) {
+        std::lock_guard g(m_m);
+        if (std::this_thread::get_id() != fil_principal) m_hors_fil = true;
+        if (refus) return Erreur(*refus);
+        m_contenu = std::move(c);
+        ++m_copies;
+        return {};
+    }
+    std::mutex m_m;
+    Contenu m_contenu;
+    int m_copies = 0;
+    bool m_hors_fil = false;
+};
+
+}  // namespace pixomare::test
