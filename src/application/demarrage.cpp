@@ -11,6 +11,7 @@
 #include "application/instance.hpp"
 #include "application/preparation.hpp"
 #include "application/reglages.hpp"
+#include "plateforme/explorateur.hpp"
 #include "plateforme/instance_unique.hpp"
 #include "plateforme/presse_papiers.hpp"
 
@@ -75,6 +76,8 @@ void run(int argc, char** argv) {
 
     auto presse_papiers = creer_presse_papiers();
     app->definir_presse_papiers(*presse_papiers);
+    auto explorateur = creer_explorateur();
+    app->definir_explorateur(*explorateur);
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
