@@ -32,6 +32,9 @@ public:
     Resultat<void> copier_texte(std::string_view) override { return Erreur(ABSENT); }
     Resultat<void> copier_image(std::shared_ptr<const ImageRgba>) override { return Erreur(ABSENT); }
     Resultat<void> copier_fichier(const std::filesystem::path&) override { return Erreur(ABSENT); }
+    Resultat<void> copier_texte_et_fichiers(std::string_view, const std::vector<std::filesystem::path>&) override {
+        return Erreur(ABSENT);
+    }
 
 private:
     static constexpr const char* ABSENT = "presse-papiers indisponible";

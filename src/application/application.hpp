@@ -13,6 +13,7 @@
 #include "plateforme/ecran.hpp"
 #include "plateforme/environnement.hpp"
 #include "plateforme/evenements.hpp"
+#include "plateforme/explorateur.hpp"
 #include "plateforme/fenetres.hpp"
 #include "plateforme/menus.hpp"
 #include "plateforme/presse_papiers.hpp"
@@ -44,6 +45,8 @@ public:
     PressePapiers& presse_papiers() const { return *m_presse_papiers; }
     // Null until the host provides windows.
     Fenetres* fenetres() const { return m_fenetres; }
+    // Null until the host provides the desktop's file manager.
+    Explorateur* explorateur() const { return m_explorateur; }
     // Null until the host provides the notification area.
     Menus* menus() const { return m_menus; }
     // Until the platform provides them, every question fails.
@@ -53,6 +56,7 @@ public:
     void definir_evenements(Evenements& e) { m_evenements = &e; }
     void definir_asset(PorteeAsset& a) { m_asset = &a; }
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
+    void definir_explorateur(Explorateur& e) { m_explorateur = &e; }
     void definir_menus(Menus& m) { m_menus = &m; }
     void definir_presse_papiers(PressePapiers& p) { m_presse_papiers = &p; }
     void definir_ecran(Moniteurs& m, Ecran& e) {
@@ -83,6 +87,7 @@ private:
     PorteeAsset* m_asset;
     PressePapiers* m_presse_papiers;
     Fenetres* m_fenetres = nullptr;
+    Explorateur* m_explorateur = nullptr;
     Menus* m_menus = nullptr;
     Moniteurs* m_moniteurs;
     Ecran* m_ecran;

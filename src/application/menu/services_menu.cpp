@@ -7,6 +7,7 @@
 #include "captures/derniere_zone.hpp"
 #include "captures/differe.hpp"
 #include "captures/ecran_entier.hpp"
+#include "captures/montrer.hpp"
 #include "captures/signaux.hpp"
 
 namespace pixomare {
@@ -30,7 +31,12 @@ void menu_installer_maj(Application& app) {
 }
 void menu_filmer_scene(Application& app, int64_t, uint64_t) { indisponible(app, "Enregistrement d'une scène"); }
 void menu_epingle(Application&, const std::string&, const std::string&) {}
-void menu_montrer_capture(Application& app, int64_t) { indisponible(app, "Affichage du fichier"); }
+void menu_montrer_capture(Application& app, int64_t id) {
+    app.runtime().bloquant([&app, id]() -> Resultat<void> {
+        afficher_dans_explorateur(app, id);
+        return {};
+    });
+}
 uint64_t fenetre_cible_menu(Application&) { return 0; }
 
 }  // namespace pixomare
