@@ -1,3 +1,6 @@
 #include "application/demarrage.hpp"
+#include "hote/hote.hpp"
 
-int main(int argc, char** argv) { pixomare::run(argc, argv); }
+int main(int argc, char** argv) {
+    pixomare::run(argc, argv, [](pixomare::Application& app) { return pixomare::creer_hote(app); });
+}

@@ -57,6 +57,8 @@ ContexteApplication generer_contexte() {
         {"default-src", "'self'"},
         {"font-src", "'self' data:"},
         {"img-src", "'self' asset: data: blob:"},
+        // The web host adds its loopback media server's origin here at run
+        // time: WebKit plays video from http(s) only.
         {"media-src", "'self' asset:"},
         {"object-src", "'none'"},
         {"script-src", "'self'"},

@@ -11,9 +11,8 @@
 #include "application/instance.hpp"
 #include "application/preparation.hpp"
 #include "application/reglages.hpp"
-#include "plateforme/choix_dossier.hpp"
+#include "plateforme/explorateur.hpp"
 #include "plateforme/instance_unique.hpp"
-#include "plateforme/ouverture_dossier.hpp"
 #include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
@@ -39,7 +38,7 @@ void sur_seconde_instance(Application& app, SecondLancement) {
 
 }  // namespace
 
-void run(int argc, char** argv) {
+void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     Environnement& env = environnement_processus();
     const auto dev = lire_instance(env);
     if (!dev) {
@@ -75,12 +74,17 @@ void run(int argc, char** argv) {
     if (!issue) echec_demarrage(issue.error());
     if (*issue == InstanceUnique::Issue::deja_lancee) terminer(0);
 
+    // The toolkit starts on this thread, before any window and before the
+    // set-up, which builds the first ones.
+    auto hote = fabrique_hote(*app);
+    if (!hote) echec_demarrage(hote.error());
     auto presse_papiers = creer_presse_papiers();
     app->definir_presse_papiers(*presse_papiers);
-    auto choix_dossier = creer_choix_dossier();
-    app->definir_choix_dossier(*choix_dossier);
-    auto ouverture_dossier = creer_ouverture_dossier();
-    app->definir_ouverture_dossier(*ouverture_dossier);
+    auto explorateur = creer_explorateur();
+    app->definir_explorateur(*explorateur);
+
+    auto services_ecran = creer_services_ecran_x11();
+    app->definir_ecran(*services_ecran.moniteurs, *services_ecran.ecran);
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());

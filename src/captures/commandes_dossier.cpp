@@ -60,7 +60,9 @@ Resultat<Reponse> dossier(Application& app, const Arguments&, const AppelCommand
 Resultat<Reponse> ouvrir_dossier(Application& app, const Arguments&, const AppelCommande&) {
     const auto d = PIX_ESSAYER(app.runtime().attendre_bloquant([&]() -> Resultat<fs::path> {
         auto d = PIX_ESSAYER(resoudre_dossier_captures(app));
-        if (auto r = app.ouverture_dossier().ouvrir(d); !r) return Erreur("Ouverture du dossier impossible : " + r.error());
+        Explorateur* explorateur = app.explorateur();
+        if (!explorateur) return Echec("Ouverture du dossier", "aucun gestionnaire de fichiers");
+        if (auto r = explorateur->ouvrir_dossier(d); !r) return Echec("Ouverture du dossier", r.error());
         return d;
     }));
     return JsonOrdonne(texte_chemin(d));

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,9 +22,5 @@ public:
     // once, on the main thread, when the user answers or the dialog goes.
     virtual void choisir(const std::string& titre, const std::optional<std::string>& proprietaire, Fin fin) = 0;
 };
-
-// The toolkit's dialog without an owner lookup: every dialog stands alone.
-// GTK must be initialised before its first use.
-std::unique_ptr<ChoixDossier> creer_choix_dossier();
 
 }  // namespace pixomare

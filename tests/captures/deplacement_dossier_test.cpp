@@ -15,6 +15,7 @@
 #include "captures/fichiers_dossier.hpp"
 #include "captures/stockage.hpp"
 #include "faux/application_test.hpp"
+#include "faux/explorateur_faux.hpp"
 
 using namespace pixomare;
 using namespace pixomare::test;
@@ -500,12 +501,17 @@ TEST(DeplacementDossier, TientLesCapturesEnAttenteJusquALaFin) {
 TEST(DeplacementDossier, MontrerEtOuvrirLeDossier) {
     Monde m;
     auto r = m.t.appeler("captures_ouvrir_dossier");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Ouverture du dossier impossible : aucun gestionnaire de fichiers");
+
+    ExplorateurFaux explorateur;
+    m.t.app->definir_explorateur(explorateur);
+    r = m.t.appeler("captures_ouvrir_dossier");
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(json_de(r), m.vieux.string());
-    EXPECT_EQ(m.t.ouverture_dossier.ouverts(), std::vector<fs::path>{m.vieux});
-    EXPECT_TRUE(fs::is_directory(m.vieux));
+    EXPECT_EQ(explorateur.ouverts(), std::vector<fs::path>{m.vieux}) << "made before it is opened";
 
-    m.t.ouverture_dossier.refus = "Failed to execute child process “xdg-open” (No such file or directory)";
+    explorateur.refus = "Failed to execute child process “xdg-open” (No such file or directory)";
     r = m.t.appeler("captures_ouvrir_dossier");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Ouverture du dossier impossible : Failed to execute child process “xdg-open” (No such file or directory)");

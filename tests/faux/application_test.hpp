@@ -16,7 +16,6 @@
 #include "faux/environnement_faux.hpp"
 #include "faux/evenements_faux.hpp"
 #include "faux/fenetres_fausses.hpp"
-#include "faux/ouverture_dossier_faux.hpp"
 #include "faux/presse_papiers_faux.hpp"
 #include "outils/dossier_temp.hpp"
 
@@ -33,7 +32,6 @@ struct ApplicationDeTest {
     AssetFaux asset;
     PressePapiersFaux presse_papiers;
     ChoixDossierFaux choix_dossier;
-    OuvertureDossierFausse ouverture_dossier;
     std::unique_ptr<Application> app;
 
     // ajuster: changes the build-time context before the application exists.
@@ -53,7 +51,6 @@ struct ApplicationDeTest {
         app->definir_asset(asset);
         app->definir_presse_papiers(presse_papiers);
         app->definir_choix_dossier(choix_dossier);
-        app->definir_ouverture_dossier(ouverture_dossier);
         if (avec_base) {
             auto d = preparer_dossier_donnees(dossiers, "fr.talvene.pixomare");
             auto o = ouvrir_base(*d);

@@ -6,6 +6,8 @@
 #include "application/maj/commandes_maj.hpp"
 #include "captures/commandes_bibliotheque.hpp"
 #include "captures/commandes_dossier.hpp"
+#include "captures/commandes_ecran.hpp"
+#include "captures/commandes_fichiers.hpp"
 #include "compagnons/pastille.hpp"
 
 namespace pixomare {
@@ -18,6 +20,8 @@ void enregistrer_toutes_les_commandes(Aiguilleur& aiguilleur) {
     enregistrer_commandes_pastille(aiguilleur);
     enregistrer_commandes_bibliotheque(aiguilleur);
     enregistrer_commandes_dossier(aiguilleur);
+    enregistrer_commandes_ecran(aiguilleur);
+    enregistrer_commandes_fichiers(aiguilleur);
 }
 
 }  // namespace pixomare

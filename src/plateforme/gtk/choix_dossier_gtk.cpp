@@ -76,6 +76,4 @@ std::unique_ptr<ChoixDossier> creer_choix_dossier_gtk(TrouverFenetreGtk trouver)
     return std::make_unique<ChoixDossierGtk>(std::move(trouver));
 }
 
-std::unique_ptr<ChoixDossier> creer_choix_dossier() { return creer_choix_dossier_gtk({}); }
-
 }  // namespace pixomare

@@ -13,7 +13,7 @@ namespace pixomare {
 // The window that owns a dialog, by label; null when there is none.
 using TrouverFenetreGtk = std::function<GtkWindow*(std::string_view label)>;
 
-// GtkFileChooserDialog picking one local folder.
+// GtkFileChooserDialog picking one local folder. GTK must be initialised.
 std::unique_ptr<ChoixDossier> creer_choix_dossier_gtk(TrouverFenetreGtk trouver);
 
 }  // namespace pixomare

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commun/verrou.hpp"
+#include "plateforme/asset.hpp"
+
+namespace pixomare {
+
+enum class RefusFichier { invalide, interdit, introuvable };
+
+// Decodes the path part of an asset URL ("/home/a%20b/c.png"). Refused:
+// anything that could name a different file than it shows: a relative path,
+// empty, "." or ".." segments, an encoded "/" (%2F), a NUL byte, a broken
+// escape.
+std::expected<std::string, RefusFichier> decoder_chemin_url(std::string_view brut);
+
+// The MIME type served for a file, by its extension.
+std::string_view type_mime(const std::filesystem::path& chemin);
+
+// The folders the pages may read, granted at run time. Thread-safe: the
+// page scheme and the media server ask from their own threads.
+class PorteeFichiers final : public PorteeAsset {
+public:
+    void autoriser_dossier(const std::filesystem::path& dossier) override;
+
+    // The real file an already-decoded absolute path names, when it lies
+    // below a granted folder once every link is resolved on both sides.
+    std::expected<std::filesystem::path, RefusFichier> resoudre(const std::filesystem::path& chemin) const;
+
+private:
+    mutable Verrou<std::vector<std::filesystem::path>> m_racines;
+};
+
+// One file opened for an answer; closes it on destruction.
+class FichierOuvert {
+public:
+    FichierOuvert() = default;
+    explicit FichierOuvert(int fd, uint64_t taille) : m_fd(fd), m_taille(taille) {}
+    FichierOuvert(FichierOuvert&& autre) noexcept;
+    FichierOuvert& operator=(FichierOuvert&& autre) noexcept;
+    FichierOuvert(const FichierOuvert&) = delete;
+    FichierOuvert& operator=(const FichierOuvert&) = delete;
+    ~FichierOuvert();
+
+    int fd() const { return m_fd; }
+    uint64_t taille() const { return m_taille; }
+    // Hands the descriptor over to a new owner.
+    int liberer();
+
+private:
+    int m_fd = -1;
+    uint64_t m_taille = 0;
+};
+
+// What both file servers answer to one request: the status, its headers
+// and, when there is a body, the open file with the bytes to send.
+struct ReponseFichier {
+    int statut = 500;
+    std::vector<std::pair<std::string, std::string>> entetes;
+    FichierOuvert fichier;
+    uint64_t debut = 0;
+    uint64_t longueur = 0;
+    bool avec_corps = false;
+};
+
+const char* raison_statut(int statut);
+
+// Serves one GET or HEAD request for an encoded URL path.
+ReponseFichier repondre_fichier(const PorteeFichiers& portee, std::string_view methode, std::string_view chemin_url,
+                                std::optional<std::string_view> entete_plage);
+
+}  // namespace pixomare

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plateforme/explorateur.hpp"
+
+namespace pixomare::test {
+
+// Keeps the files it is asked to show and the folders it is asked to open;
+// refuses a missing one as the real one does, and everything while `refus`
+// is set.
+class ExplorateurFaux final : public Explorateur {
+public:
+    std::optional<std::string> refus;
+
+    Resultat<void> montrer_fichier(const std::filesystem::path& chemin) override {
+        if (refus) return Erreur(*refus);
+        if (!std::filesystem::exists(chemin)) return Erreur(chemin.string() + " : fichier absent");
+        std::lock_guard g(m_m);
+        m_montres.push_back(chemin);
+        return {};
+    }
+    Resultat<void> ouvrir_dossier(const std::filesystem::path& dossier) override {
+        if (refus) return Erreur(*refus);
+        if (!std::filesystem::is_directory(dossier)) return Erreur(dossier.string() + " : dossier absent");
+        std::lock_guard g(m_m);
+        m_ouverts.push_back(dossier);
+        return {};
+    }
+    std::vector<std::filesystem::path> ouverts() {
+        std::lock_guard g(m_m);
+        return m_ouverts;
+    }
+    std::vector<std::filesystem::path> montres() {
+        std::lock_guard g(m_m);
+        return m_montres;
+    }
+
+private:
+    std::mutex m_m;
+    std::vector<std::filesystem::path> m_montres;
+    std::vector<std::filesystem::path> m_ouverts;
+};
+
+}  // namespace pixomare::test

@@ -1,0 +1,69 @@
+// The pages' command channel, from a real page: JSON both ways, the caller's
+// label, error texts, raw bytes and many calls at once.
+#include "hote/essai.hpp"
+
+using namespace pixomare;
+using test::HoteEssai;
+
+TEST(CanalCommandes, AllerRetourJsonAvecLeLabelEtLesErreursInchangees) {
+    HoteEssai h({"principale=essai.html", "pastille=essai.html"});
+    const Json args = {{"texte", "é « » 🙂 \"x\" \\ \n"}, {"n", 12}, {"f", 1.5}, {"neg", -3},
+                       {"liste", {1, nullptr, true}}, {"objet", {{"a", {{"b", Json::array()}}}}}};
+    EXPECT_EQ(h.appeler("principale", "captures_lister", args), (Json{{"ok", {{"label", "principale"}, {"args", args}}}}));
+    EXPECT_EQ(h.appeler("pastille", "captures_lister", Json::object())["ok"]["label"], "pastille");
+    EXPECT_EQ(h.appeler("pastille", "captures_selection_arreter", Json::object()),
+              (Json{{"ok", {{"label", "pastille"}, {"synchrone", true}}}}))
+        << "a synchronous command answers on the main thread";
+
+    const std::string texte = "Échec « spécial » : \"guillemets\" \\ et\nligne 🙂";
+    EXPECT_EQ(h.js("principale", "try { await window.__PIXOMARE__.invoke('captures_supprimer', { texte: " + Json(texte).dump() +
+                                     " }); return null; } catch (e) { return [typeof e, e]; }"),
+              Json::array({"string", texte}));
+    EXPECT_EQ(h.appeler("principale", "captures_supprimer", Json::object()),
+              (Json{{"erreur", "Argument « texte » de la commande captures_supprimer illisible : clé absente"}}));
+
+    for (const std::string nom : {"Captures_lister", "captures_lister ", "video_gif", "inconnue"})
+        EXPECT_EQ(h.appeler("principale", nom, Json::object()), (Json{{"erreur", "Command " + nom + " not found"}})) << nom;
+}
+
+TEST(CanalCommandes, OctetsBrutsEnArrayBufferDeLongueurExacte) {
+    HoteEssai h({"principale=essai.html"});
+    for (const int taille : {0, 1, 908, 3'000'001}) {
+        const auto r = h.js("principale", "const b = await window.__PIXOMARE__.invoke('captures_selection_loupe', { taille: " +
+                                              std::to_string(taille) + " });\n"
+                                              "const u = new Uint8Array(b);\n"
+                                              "let justes = true;\n"
+                                              "for (let i = 0; i < u.length; i++) if (u[i] !== ((i * 7 + 3) & 255)) { justes = false; break; }\n"
+                                              "return [b instanceof ArrayBuffer, b.byteLength, justes];");
+        EXPECT_EQ(r, Json::array({true, taille, true})) << taille;
+    }
+}
+
+TEST(CanalCommandes, DeuxCentsAppelsEnVolReviennentChacunASonAppelant) {
+    HoteEssai h({"principale=essai.html"});
+    // One call in ten fails: every promise still settles with its own answer.
+    const auto r = h.js("principale", R"(
+        const appels = Array.from({ length: 200 }, (_, i) =>
+          i % 10 === 0
+            ? window.__PIXOMARE__.invoke('captures_supprimer', { texte: 'échec ' + i }).then(() => 'résolu', (e) => e)
+            : window.__PIXOMARE__.invoke('captures_lister', { i }).then((x) => x.args.i));
+        const r = await Promise.all(appels);
+        return r.every((x, i) => (i % 10 === 0 ? x === 'échec ' + i : x === i));)");
+    EXPECT_EQ(r, Json(true));
+}
+
+TEST(CanalCommandes, UnMessageSansLeJetonDeLaFenetreEstRefuse) {
+    HoteEssai h({"principale=essai.html"});
+    const auto r = h.js("principale", R"(
+        const canal = window.webkit.messageHandlers.pixomare;
+        const essais = [
+          { genre: 'invoke', nom: 'captures_lister', args: {} },
+          { genre: 'invoke', nom: 'captures_lister', args: {}, jeton: '0123456789abcdef0123456789abcdef' },
+        ];
+        const r = [];
+        for (const m of essais) r.push(JSON.parse(await canal.postMessage(JSON.stringify(m))));
+        r.push(JSON.parse(await canal.postMessage(42)));
+        return r;)");
+    const Json refus = {{"erreur", "Appel refusé : cette page n'est pas une page de Pixomare."}};
+    EXPECT_EQ(r, Json::array({refus, refus, refus}));
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// The web host's test program as a process, driven through its control
+// channel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outils/controle.hpp"
+#include "outils/dossier_temp.hpp"
+#include "outils/processus.hpp"
+
+namespace pixomare::test {
+
+struct HoteEssai {
+    DossierTemp d;
+    std::unique_ptr<Processus> p;
+    std::unique_ptr<ClientControle> c;
+
+    // Variables set over the usual test environment (DISPLAY of a private X server).
+    std::map<std::string, std::optional<std::string>> env_en_plus;
+
+    // fenetres: "label=page" opened at start, each waited for.
+    explicit HoteEssai(const std::vector<std::string>& fenetres, const std::vector<std::string>& autres = {},
+                       std::map<std::string, std::optional<std::string>> env = {})
+        : env_en_plus(std::move(env)) {
+        demarrer(fenetres, autres);
+    }
+
+    void demarrer(const std::vector<std::string>& fenetres, const std::vector<std::string>& autres = {}) {
+        std::vector<std::string> args = autres;
+        for (const auto& f : fenetres) {
+            args.push_back("--fenetre");
+            args.push_back(f);
+        }
+        p = std::make_unique<Processus>(PIXOMARE_HOTE_ESSAI, args, environnement(), d / "hote");
+        auto client = ClientControle::connecter(d / "fr.talvene.pixomare.controle");
+        if (!client) {
+            ADD_FAILURE() << client.error() << "\n" << p->sortie_erreur();
+            return;
+        }
+        c = std::move(*client);
+        for (const auto& f : fenetres) attendre_page(f.substr(0, f.find('=')));
+    }
+
+    void arreter() {
+        c.reset();
+        p->signaler(SIGTERM);
+        p->attendre(std::chrono::seconds(20));
+    }
+
+    std::map<std::string, std::optional<std::string>> environnement() const {
+        std::map<std::string, std::optional<std::string>> env = {
+            {"XDG_RUNTIME_DIR", d.chemin().string()},
+            {"XDG_DATA_HOME", (d / "donnees").string()},
+            {"PIXOMARE_INSTANCE", std::nullopt}};
+        for (const auto& [k, v] : env_en_plus) env[k] = v;
+        return env;
+    }
+
+    // Waits until the window's page has run its module.
+    void attendre_page(const std::string& label) {
+        if (!c) return;
+        EXPECT_TRUE(c->attendre_vrai(label, "return !!(window.essai && window.essai.marque)"))
+            << "page of " << label << " not loaded\n" << p->sortie_erreur();
+    }
+
+    // The script's JSON result; a failure fails the test and gives null.
+    Json js(const std::string& label, const std::string& script) {
+        if (!c) return Json();
+        auto r = c->executer(label, script);
+        if (!r) {
+            ADD_FAILURE() << label << ": " << r.error();
+            return Json();
+        }
+        return *r;
+    }
+
+    // Calls a command from the page of `label`: {"ok": answer} or {"erreur": rejection}.
+    Json appeler(const std::string& label, const std::string& nom, const Json& args) {
+        return js(label, "try { return { ok: await window.__PIXOMARE__.invoke(" + Json(nom).dump() + ", " + args.dump() +
+                             ") ?? null }; } catch (e) { return { erreur: e }; }");
+    }
+
+    // A window operation through the test command bodies.
+    Json fenetre(const Json& op) { return appeler("principale", "captures_menu", op); }
+
+    bool attendre(const std::string& label, const std::string& script) {
+        return c && c->attendre_vrai(label, script);
+    }
+};
+
+// An X server of the test's own, for tests that use the pointer or the
+// keyboard focus, which everything on a shared display would disturb.
+struct XPrive {
+    DossierTemp d;
+    std::unique_ptr<Processus> serveur;
+    std::string affichage;
+
+    XPrive() {
+        for (int essai = 0; essai < 20 && affichage.empty(); ++essai) {
+            const int n = 200 + static_cast<int>((::getpid() * 7 + essai * 13) % 700);
+            const std::string nom = ":" + std::to_string(n);
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+            serveur = std::make_unique<Processus>("/usr/bin/Xvfb", std::vector<std::string>{nom, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                                                        std::map<std::string, std::optional<std::string>>{}, d / "xvfb");
+            const bool pret = attendre_que(
+                [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) || serveur->attendre(std::chrono::milliseconds(0)); },
+                std::chrono::seconds(10));
+            if (pret && !serveur->attendre(std::chrono::milliseconds(0))) affichage = nom;
+        }
+        EXPECT_FALSE(affichage.empty()) << "no private X server";
+    }
+    ~XPrive() {
+        if (serveur) serveur->signaler(SIGTERM);
+        if (serveur) serveur->attendre(std::chrono::seconds(10));
+    }
+};
+
+}  // namespace pixomare::test

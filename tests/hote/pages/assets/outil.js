@@ -1,0 +1,1 @@
+export const marque = "module importé";
