@@ -18,12 +18,16 @@ Resultat<std::filesystem::path> resoudre_dossier_captures(Application& app) {
     }
     if (dossier.empty()) return Erreur("Le dossier des captures n'est pas encore choisi.");
 
+    return creer_et_autoriser(app, etat.dossier_autorise, dossier);
+}
+
+Resultat<std::filesystem::path> creer_et_autoriser(Application& app, Verrou<std::optional<std::filesystem::path>>& verrou,
+                                                   const std::filesystem::path& dossier) {
     // Held through the creation and the grant, so two resolutions never
     // create or grant at the same time.
-    auto autorise = etat.dossier_autorise.verrouiller();
+    auto autorise = verrou.verrouiller();
     if (!autorise) return Erreur(ETAT_CAPTURES_INCOHERENT);
-    if (**autorise && (*autorise)->value() == dossier) return dossier;
-
+    if (**autorise == dossier) return dossier;
     std::error_code e;
     std::filesystem::create_directories(dossier, e);
     if (e) return Erreur("Création de " + texte_chemin(dossier) + " impossible : " + e.message());

@@ -5,6 +5,7 @@
 #include "application/app_state.hpp"
 #include "application/application.hpp"
 #include "captures/capture.hpp"
+#include "captures/dossier_captures.hpp"
 #include "captures/etat_captures.hpp"
 
 namespace pixomare {
@@ -19,16 +20,7 @@ Resultat<std::filesystem::path> dossier_videos(Application& app) {
         if (!videos) return Erreur("Dossier Vidéos de Windows introuvable : dossier des vidéos inconnu");
         dossier = *videos / "Pixomare";
     }
-    // Held through the creation and the grant, as for the captures folder.
-    auto autorise = app.etat<EtatCaptures>().videos_autorise.verrouiller();
-    if (!autorise) return Erreur(ETAT_CAPTURES_INCOHERENT);
-    if (**autorise == dossier) return dossier;
-    std::error_code e;
-    std::filesystem::create_directories(dossier, e);
-    if (e) return Erreur("Création de " + texte_chemin(dossier) + " impossible : " + e.message());
-    app.asset().autoriser_dossier(dossier);
-    **autorise = dossier;
-    return dossier;
+    return creer_et_autoriser(app, app.etat<EtatCaptures>().videos_autorise, dossier);
 }
 
 }  // namespace pixomare
