@@ -14,11 +14,27 @@ public:
     void autoriser_dossier(const std::filesystem::path&) override {}
 };
 
+class MoniteursAbsents final : public Moniteurs {
+public:
+    Resultat<std::vector<Moniteur>> moniteurs() override { return Erreur("aucun service d'écran"); }
+    Resultat<PointEcran> position_curseur() override { return Erreur("aucun service d'écran"); }
+};
+
+class EcranAbsent final : public Ecran {
+public:
+    Resultat<ImageRgba> copier(const ZoneEcran&) override { return Erreur("aucun service d'écran"); }
+    uint64_t fenetre_premier_plan() override { return 0; }
+    DescriptionFenetre decrire_fenetre(uint64_t) override { return {}; }
+};
+
 class PressePapiersAbsent final : public PressePapiers {
 public:
     Resultat<void> copier_texte(std::string_view) override { return Erreur(ABSENT); }
     Resultat<void> copier_image(std::shared_ptr<const ImageRgba>) override { return Erreur(ABSENT); }
     Resultat<void> copier_fichier(const std::filesystem::path&) override { return Erreur(ABSENT); }
+    Resultat<void> copier_texte_et_fichiers(std::string_view, const std::vector<std::filesystem::path>&) override {
+        return Erreur(ABSENT);
+    }
 
 private:
     static constexpr const char* ABSENT = "presse-papiers indisponible";
@@ -35,9 +51,12 @@ Application::Application(ContexteApplication contexte, Environnement& env, const
       m_evenements_muets(std::make_unique<EvenementsMuets>()),
       m_asset_muet(std::make_unique<AssetMuet>()),
       m_presse_papiers_absent(std::make_unique<PressePapiersAbsent>()),
+      m_ecran_absent{std::make_unique<MoniteursAbsents>(), std::make_unique<EcranAbsent>()},
       m_evenements(m_evenements_muets.get()),
       m_asset(m_asset_muet.get()),
       m_presse_papiers(m_presse_papiers_absent.get()),
+      m_moniteurs(m_ecran_absent.moniteurs.get()),
+      m_ecran(m_ecran_absent.ecran.get()),
       m_runtime([&boucle](Runtime::Travail t) { boucle.poster(std::move(t)); }) {}
 
 Application::~Application() = default;

@@ -10,8 +10,10 @@
 #include "plateforme/asset.hpp"
 #include "plateforme/boucle.hpp"
 #include "plateforme/dossiers.hpp"
+#include "plateforme/ecran.hpp"
 #include "plateforme/environnement.hpp"
 #include "plateforme/evenements.hpp"
+#include "plateforme/explorateur.hpp"
 #include "plateforme/fenetres.hpp"
 #include "plateforme/menus.hpp"
 #include "plateforme/presse_papiers.hpp"
@@ -43,14 +45,24 @@ public:
     PressePapiers& presse_papiers() const { return *m_presse_papiers; }
     // Null until the host provides windows.
     Fenetres* fenetres() const { return m_fenetres; }
+    // Null until the host provides the desktop's file manager.
+    Explorateur* explorateur() const { return m_explorateur; }
     // Null until the host provides the notification area.
     Menus* menus() const { return m_menus; }
+    // Until the platform provides them, every question fails.
+    Moniteurs& moniteurs() const { return *m_moniteurs; }
+    Ecran& ecran() const { return *m_ecran; }
 
     void definir_evenements(Evenements& e) { m_evenements = &e; }
     void definir_asset(PorteeAsset& a) { m_asset = &a; }
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
+    void definir_explorateur(Explorateur& e) { m_explorateur = &e; }
     void definir_menus(Menus& m) { m_menus = &m; }
     void definir_presse_papiers(PressePapiers& p) { m_presse_papiers = &p; }
+    void definir_ecran(Moniteurs& m, Ecran& e) {
+        m_moniteurs = &m;
+        m_ecran = &e;
+    }
 
     void quitter(int code) { m_boucle.quitter(code); }
 
@@ -70,11 +82,15 @@ private:
     std::unique_ptr<Evenements> m_evenements_muets;
     std::unique_ptr<PorteeAsset> m_asset_muet;
     std::unique_ptr<PressePapiers> m_presse_papiers_absent;
+    ServicesEcran m_ecran_absent;
     Evenements* m_evenements;
     PorteeAsset* m_asset;
     PressePapiers* m_presse_papiers;
     Fenetres* m_fenetres = nullptr;
+    Explorateur* m_explorateur = nullptr;
     Menus* m_menus = nullptr;
+    Moniteurs* m_moniteurs;
+    Ecran* m_ecran;
     std::function<void()> m_sur_seconde;
     // Last, so destroyed first: queued work ends while the states it uses exist.
     Runtime m_runtime;

@@ -11,6 +11,7 @@
 #include "application/instance.hpp"
 #include "application/preparation.hpp"
 #include "application/reglages.hpp"
+#include "plateforme/explorateur.hpp"
 #include "plateforme/instance_unique.hpp"
 #include "plateforme/presse_papiers.hpp"
 
@@ -79,6 +80,11 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     if (!hote) echec_demarrage(hote.error());
     auto presse_papiers = creer_presse_papiers();
     app->definir_presse_papiers(*presse_papiers);
+    auto explorateur = creer_explorateur();
+    app->definir_explorateur(*explorateur);
+
+    auto services_ecran = creer_services_ecran_x11();
+    app->definir_ecran(*services_ecran.moniteurs, *services_ecran.ecran);
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());

@@ -12,6 +12,15 @@ namespace pixomare {
 // The managed states, registered once at set-up and looked up by type.
 class EtatsGeres {
 public:
+    EtatsGeres() = default;
+    EtatsGeres(const EtatsGeres&) = delete;
+    EtatsGeres& operator=(const EtatsGeres&) = delete;
+    // Newest first: a state may use older ones until it is gone (a worker
+    // thread joined by its state's destructor still reads the database).
+    ~EtatsGeres() {
+        for (auto it = m_ordre.rbegin(); it != m_ordre.rend(); ++it) m_etats.erase(*it);
+    }
+
     template <class T, class... A>
     T& enregistrer(A&&... args) {
         auto etat = std::make_shared<T>(std::forward<A>(args)...);

@@ -8,6 +8,7 @@
 #include "application/reglages.hpp"
 #include "application/taches_demarrage.hpp"
 #include "captures/etat_captures.hpp"
+#include "captures/lecture_texte.hpp"
 #include "compagnons/etat_epingles.hpp"
 #include "compagnons/pastille.hpp"
 #include "video/etat_video.hpp"
@@ -65,6 +66,7 @@ Resultat<void> preparer_application(bool dev, Application& app) {
     if (app.menus()) PIX_VERIFIER(construire_zone_notification(app));
 
     demarrer_taches_maj_et_demarrage(app, dev);
+    preparer_lecture_texte(app);
     return {};
 }
 

@@ -74,8 +74,14 @@ struct TableRaccourcis {
 };
 
 struct CaptureDifferee {
+    // The generation counting down, and the last one handed out.
     std::optional<uint64_t> en_cours;
     uint64_t compteur = 0;
+    // The seconds left that the pages should show (none at rest), and a
+    // number bumped at each change, so that an emitter can tell whether its
+    // event was overtaken.
+    std::optional<uint32_t> affiche;
+    uint64_t version = 0;
 };
 
 // Everything the capture side keeps between two commands, one lock per

@@ -33,4 +33,11 @@ Resultat<void> copier_fichier_presse_papiers(Application& app, const std::filesy
                                 [&app, chemin] { return app.presse_papiers().copier_fichier(chemin); });
 }
 
+Resultat<void> copier_texte_et_fichiers(Application& app, std::string texte, std::vector<std::filesystem::path> chemins) {
+    return sur_le_fil_principal(app, "Copie des captures dans le presse-papiers",
+                                [&app, texte = std::move(texte), chemins = std::move(chemins)] {
+                                    return app.presse_papiers().copier_texte_et_fichiers(texte, chemins);
+                                });
+}
+
 }  // namespace pixomare

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "commun/image.hpp"
 #include "commun/resultat.hpp"
@@ -21,5 +23,9 @@ Resultat<void> copier_texte(Application& app, std::string_view texte);
 Resultat<void> copier_image(Application& app, std::shared_ptr<const ImageRgba> image);
 // "Copie du fichier dans le presse-papiers impossible : {e}"
 Resultat<void> copier_fichier_presse_papiers(Application& app, const std::filesystem::path& chemin);
+// The text together with the files that open, as a file list; when none
+// opens, the text alone stays. "Copie des captures dans le presse-papiers
+// impossible : {e}"
+Resultat<void> copier_texte_et_fichiers(Application& app, std::string texte, std::vector<std::filesystem::path> chemins);
 
 }  // namespace pixomare

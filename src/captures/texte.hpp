@@ -1,46 +1,47 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace pixomare {
 
 class Application;
 
-// The wake channel of the text-recognition worker, registered as a managed
-// state when the worker starts. Wake-ups sent while the worker reads are
-// merged into one.
+// The text-recognition worker's wake channel and thread; a managed state
+// registered at set-up, before any other thread of the program looks it up.
+// Wake-ups sent while the worker reads merge into one: each pass reads
+// every capture still without text.
 class CanalLectureTexte {
 public:
-    void envoyer() {
-        {
-            std::lock_guard g(m_mutex);
-            ++m_envois;
-            m_en_attente = true;
-        }
-        m_condition.notify_one();
-    }
+    CanalLectureTexte() = default;
+    CanalLectureTexte(const CanalLectureTexte&) = delete;
+    CanalLectureTexte& operator=(const CanalLectureTexte&) = delete;
+    // Closes the channel and waits for the worker's current image.
+    ~CanalLectureTexte();
 
-    // true when a wake-up came within the delay (and consumes it).
-    bool attendre(std::chrono::milliseconds delai) {
-        std::unique_lock g(m_mutex);
-        if (!m_condition.wait_for(g, delai, [this] { return m_en_attente; })) return false;
-        m_en_attente = false;
-        return true;
-    }
+    // Never blocks; ignored until the worker has started.
+    void envoyer();
+    // Every wake-up sent, started or not.
+    uint64_t envois();
 
-    uint64_t envois() {
-        std::lock_guard g(m_mutex);
-        return m_envois;
-    }
+    // Starts the worker on a thread of its own; false when one already runs.
+    bool demarrer(std::function<void()> corps);
+    // Worker side: waits for the next wake-up; false once the channel is closed.
+    bool attendre();
+    bool ferme();
+    void fermer();
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_condition;
+    bool m_demarre = false;
+    bool m_ferme = false;
     bool m_en_attente = false;
     uint64_t m_envois = 0;
+    std::thread m_fil;
 };
 
 // Wakes the worker; nothing before it has started.

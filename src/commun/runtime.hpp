@@ -26,8 +26,8 @@ public:
     explicit Runtime(Posteur poster_main)
         : m_fil_principal(std::this_thread::get_id()),
           m_poster_main(std::move(poster_main)),
-          m_taches(std::make_unique<Reservoir>("pix-tache")),
-          m_bloquants(std::make_unique<Reservoir>("pix-bloquant")) {}
+          m_bloquants(std::make_unique<Reservoir>("pix-bloquant")),
+          m_taches(std::make_unique<Reservoir>("pix-tache")) {}
 
     // Runs a task; one that dies writes "Travail interrompu : {e}" on the
     // error stream (commands catch it themselves to answer the page).
@@ -85,8 +85,9 @@ public:
 private:
     std::thread::id m_fil_principal;
     Posteur m_poster_main;
-    std::unique_ptr<Reservoir> m_taches;
+    // Tasks wait on the blocking pool: they are joined first.
     std::unique_ptr<Reservoir> m_bloquants;
+    std::unique_ptr<Reservoir> m_taches;
 };
 
 }  // namespace pixomare

@@ -8,6 +8,8 @@ void pousser_vignette(Application&, Capture) {}
 
 void rafraichir_vignette_modifiee(Application&, Capture) {}
 
+void retirer_vignette_supprimee(Application&, int64_t) {}
+
 JsonOrdonne ecrire_captures_json(const std::vector<Capture>& captures) {
     JsonOrdonne liste = JsonOrdonne::array();
     liste.get_ref<JsonOrdonne::array_t&>().reserve(captures.size());

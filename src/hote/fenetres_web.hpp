@@ -36,6 +36,7 @@ public:
 
     Resultat<void> creer(const OptionsFenetre& options) override;
     bool existe(std::string_view label) const override;
+    Resultat<bool> visible(std::string_view label) const override;
     Resultat<void> montrer(std::string_view label) override;
     Resultat<void> montrer_sans_focus(std::string_view label) override;
     Resultat<void> cacher(std::string_view label) override;

@@ -49,6 +49,8 @@ public:
     virtual ~Fenetres() = default;
     virtual Resultat<void> creer(const OptionsFenetre& options) = 0;
     virtual bool existe(std::string_view label) const = 0;
+    // Whether the window is shown; an error for an unknown label.
+    virtual Resultat<bool> visible(std::string_view label) const = 0;
     virtual Resultat<void> montrer(std::string_view label) = 0;
     // Shows without taking the focus.
     virtual Resultat<void> montrer_sans_focus(std::string_view label) = 0;

@@ -45,6 +45,8 @@ public:
     virtual void sur_clic_gauche(std::function<void()> gestionnaire) = 0;
     virtual Resultat<void> activer(std::string_view id, bool actif) = 0;
     virtual Resultat<void> changer_libelle(std::string_view id, std::string_view libelle) = 0;
+    // The icon's tooltip; an error while there is no icon.
+    virtual Resultat<void> changer_infobulle(std::string_view texte) = 0;
     virtual Resultat<void> remplacer_sous_menu(std::string_view id, std::vector<ElementMenu> enfants) = 0;
     // Inserts at a position of the top level of the icon's menu.
     virtual Resultat<void> inserer(size_t position, const ElementMenu& element) = 0;

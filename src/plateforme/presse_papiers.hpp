@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "commun/image.hpp"
 #include "commun/resultat.hpp"
@@ -22,6 +23,11 @@ public:
     // One existing file, offered as a file list; the content is emptied first
     // and stays empty when the file cannot be opened.
     virtual Resultat<void> copier_fichier(const std::filesystem::path& chemin) = 0;
+    // The text, and with it, as a file list in the given order, the files
+    // that can be opened, each by its final path. When none can be opened
+    // the text alone is put and the error says so.
+    virtual Resultat<void> copier_texte_et_fichiers(std::string_view texte,
+                                                    const std::vector<std::filesystem::path>& chemins) = 0;
 };
 
 // The desktop's clipboard (GTK on X11); it needs the toolkit initialised

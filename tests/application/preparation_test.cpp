@@ -21,7 +21,9 @@ TEST(Preparation, DossierDesCapturesInstanceNormale) {
     const auto attendu = t.dossier / "images" / "Pixomare";
     EXPECT_EQ(dossier_captures(*t.app), attendu);
     EXPECT_EQ(reglage(*t.app, "dossier_captures"), attendu.string());
-    EXPECT_FALSE(std::filesystem::exists(attendu)) << "created at first use only";
+    // Not by the set-up itself: by the first use, the text-recognition
+    // worker's start on its own thread.
+    EXPECT_TRUE(test::attendre_que([&] { return std::filesystem::exists(attendu); }));
     // The states are all there, and the pill is shown.
     EXPECT_TRUE(t.app->etats().essayer<EtatEpingles>() && t.app->etats().essayer<EtatVideo>());
     EXPECT_TRUE(t.fenetres.fenetres.at("pastille").visible);

@@ -41,6 +41,11 @@ public:
         return {};
     }
     bool existe(std::string_view l) const override { return fenetres.find(l) != fenetres.end(); }
+    Resultat<bool> visible(std::string_view l) const override {
+        auto it = fenetres.find(l);
+        if (it == fenetres.end()) return Erreur("fenêtre absente");
+        return it->second.visible;
+    }
     Resultat<void> montrer(std::string_view l) override { return agir(l, "montrer", [](Fenetre& f) { f.visible = true; }); }
     Resultat<void> montrer_sans_focus(std::string_view l) override {
         return agir(l, "montrer_sans_focus", [](Fenetre& f) { f.visible = true; });

@@ -26,6 +26,10 @@ public:
         e->actif = actif;
         return {};
     }
+    Resultat<void> changer_infobulle(std::string_view texte) override {
+        icone.infobulle = texte;
+        return {};
+    }
     Resultat<void> changer_libelle(std::string_view id, std::string_view l) override {
         auto* e = trouver(menu, id);
         if (!e) return Erreur("absent");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plateforme/presse_papiers.hpp"
 
@@ -17,16 +18,29 @@ public:
         std::optional<std::string> texte;
         std::shared_ptr<const ImageRgba> image;
         std::optional<std::filesystem::path> fichier;
+        std::vector<std::filesystem::path> fichiers;
     };
 
     Resultat<void> copier_texte(std::string_view texte) override {
-        return poser({std::string(texte), nullptr, std::nullopt});
+        return poser({std::string(texte), nullptr, std::nullopt, {}});
     }
     Resultat<void> copier_image(std::shared_ptr<const ImageRgba> image) override {
-        return poser({std::nullopt, std::move(image), std::nullopt});
+        return poser({std::nullopt, std::move(image), std::nullopt, {}});
     }
     Resultat<void> copier_fichier(const std::filesystem::path& chemin) override {
-        return poser({std::nullopt, nullptr, chemin});
+        return poser({std::nullopt, nullptr, chemin, {}});
+    }
+    // Lists the files that exist, as the real clipboard lists those it opens.
+    Resultat<void> copier_texte_et_fichiers(std::string_view texte,
+                                            const std::vector<std::filesystem::path>& chemins) override {
+        std::vector<std::filesystem::path> existants;
+        for (const auto& c : chemins)
+            if (std::filesystem::exists(c)) existants.push_back(c);
+        if (existants.empty()) {
+            PIX_VERIFIER(copier_texte(texte));
+            return Erreur("aucun des fichiers ne s'ouvre");
+        }
+        return poser({std::string(texte), nullptr, std::nullopt, std::move(existants)});
     }
 
     std::optional<std::string> refus;

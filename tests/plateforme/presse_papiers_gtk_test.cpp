@@ -90,4 +90,18 @@ TEST(PressePapiersGtk, UnClientExterneRelitCeQuiEstCopie) {
     ASSERT_FALSE(absent);
     EXPECT_FALSE(absent.error().empty());
     EXPECT_EQ(xclip.lire("text/uri-list").rfind("échec de xclip", 0), 0u);
+
+    // Text and files together; the files that do not open are left out.
+    const auto autre = d / "b.mp4";
+    { std::ofstream(autre) << "y"; }
+    const std::string chemins = "\"" + fichier.string() + "\"\r\n\"" + (d / "absent.png").string() + "\"";
+    ASSERT_TRUE(presse->copier_texte_et_fichiers(chemins, {autre, d / "absent.png", fichier}));
+    const std::string uri_autre = "file://" + std::filesystem::canonical(autre).string();
+    EXPECT_EQ(xclip.lire("UTF8_STRING"), chemins);
+    EXPECT_EQ(xclip.lire("text/uri-list"), uri_autre + "\r\n" + uri + "\r\n");
+    EXPECT_EQ(xclip.lire("x-special/gnome-copied-files"), "copy\n" + uri_autre + "\n" + uri);
+    // None opens: the text alone stays, and the copy says so.
+    EXPECT_FALSE(presse->copier_texte_et_fichiers("\"seul\"", {d / "absent.png"}));
+    EXPECT_EQ(xclip.lire("UTF8_STRING"), "\"seul\"");
+    EXPECT_EQ(xclip.lire("text/uri-list").rfind("échec de xclip", 0), 0u);
 }

@@ -5,6 +5,8 @@
 #include "application/lancement/commandes_lancement.hpp"
 #include "application/maj/commandes_maj.hpp"
 #include "captures/commandes_bibliotheque.hpp"
+#include "captures/commandes_ecran.hpp"
+#include "captures/commandes_fichiers.hpp"
 #include "compagnons/pastille.hpp"
 
 namespace pixomare {
@@ -16,6 +18,8 @@ void enregistrer_toutes_les_commandes(Aiguilleur& aiguilleur) {
     enregistrer_commandes_principale(aiguilleur);
     enregistrer_commandes_pastille(aiguilleur);
     enregistrer_commandes_bibliotheque(aiguilleur);
+    enregistrer_commandes_ecran(aiguilleur);
+    enregistrer_commandes_fichiers(aiguilleur);
 }
 
 }  // namespace pixomare

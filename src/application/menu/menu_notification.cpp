@@ -60,7 +60,7 @@ Resultat<void> construire_zone_notification(Application& app) {
     if (auto s = lire_scenes(app)) scenes = std::move(s->lisibles);
     menus->sur_choix([&app](const std::string& id) { traiter_menu(app, id); });
     menus->sur_clic_gauche([&app] { montrer_pastille(app); });
-    IconeNotification icone{"pixomare", app.contexte().nom_produit + " " + app.contexte().version, app.contexte().icone};
+    IconeNotification icone{"pixomare", infobulle_icone(app), app.contexte().icone};
     PIX_VERIFIER(menus->creer_icone(icone, construire_menu_notification(derniere, construire_menu_filmer(scenes))));
     app.etats().enregistrer<EtatMenu>();
     return {};
@@ -73,6 +73,12 @@ void activer_menu_derniere(Application& app) {
 void activer_menu_differe_annuler(Application& app, bool actif) {
     sur_menu(app, [actif](Menus& m) { (void)m.activer("differe-annuler", actif); });
 }
+
+void changer_infobulle_icone(Application& app, std::string texte) {
+    sur_menu(app, [texte = std::move(texte)](Menus& m) { (void)m.changer_infobulle(texte); });
+}
+
+std::string infobulle_icone(const Application& app) { return app.contexte().nom_produit + " " + app.contexte().version; }
 
 void montrer_menu_maj(Application& app, const std::string& version) {
     sur_menu(app, [&app, version](Menus& m) {

@@ -29,6 +29,9 @@ Resultat<void> construire_zone_notification(Application& app);
 // does not exist.
 void activer_menu_derniere(Application& app);
 void activer_menu_differe_annuler(Application& app, bool actif);
+// The icon's tooltip; infobulle_icone gives the one it has at rest.
+void changer_infobulle_icone(Application& app, std::string texte);
+std::string infobulle_icone(const Application& app);
 // Shows or hides the update item ("Installer la mise à jour {version}").
 void montrer_menu_maj(Application& app, const std::string& version);
 void cacher_menu_maj(Application& app);

@@ -4,6 +4,10 @@
 #include "application/application.hpp"
 #include "application/maj/maj.hpp"
 #include "application/reglages.hpp"
+#include "captures/derniere_zone.hpp"
+#include "captures/differe.hpp"
+#include "captures/ecran_entier.hpp"
+#include "captures/montrer.hpp"
 #include "captures/signaux.hpp"
 
 namespace pixomare {
@@ -13,24 +17,26 @@ void indisponible(Application& app, const char* quoi) {
 }
 }  // namespace
 
-bool derniere_zone_presente(Application& app) {
-    auto garde = app.etat<AppState>().base.verrouiller();
-    if (!garde) return false;
-    const auto v = lire_reglage(**garde, "captures_derniere_zone");
-    return v && !v->empty();
-}
+bool derniere_zone_presente(Application& app) { return lire_derniere_zone(app).has_value(); }
 
 void menu_lancer_capture(Application& app, int, uint64_t) { indisponible(app, "Sélection d'une zone"); }
-void menu_ecran_entier(Application& app) { indisponible(app, "Capture de l'écran entier"); }
-void menu_derniere_zone(Application& app) { indisponible(app, "Reprise de la dernière zone"); }
-void menu_differer(Application& app, uint32_t) { indisponible(app, "Capture différée"); }
-void menu_annuler_differe(Application&) {}
+void menu_ecran_entier(Application& app) { declencher_ecran_entier(app); }
+void menu_derniere_zone(Application& app) { declencher_derniere_zone(app); }
+void menu_differer(Application& app, uint32_t secondes) { differer_depuis_menu(app, secondes); }
+void menu_annuler_differe(Application& app) {
+    app.runtime().lancer([&app] { annuler_capture_differee(app); });
+}
 void menu_installer_maj(Application& app) {
     app.runtime().lancer([&app] { installer_maj_depuis_menu(app); });
 }
 void menu_filmer_scene(Application& app, int64_t, uint64_t) { indisponible(app, "Enregistrement d'une scène"); }
 void menu_epingle(Application&, const std::string&, const std::string&) {}
-void menu_montrer_capture(Application& app, int64_t) { indisponible(app, "Affichage du fichier"); }
+void menu_montrer_capture(Application& app, int64_t id) {
+    app.runtime().bloquant([&app, id]() -> Resultat<void> {
+        afficher_dans_explorateur(app, id);
+        return {};
+    });
+}
 uint64_t fenetre_cible_menu(Application&) { return 0; }
 
 }  // namespace pixomare

@@ -53,6 +53,12 @@ public:
         return {};
     }
 
+    Resultat<void> changer_infobulle(std::string_view texte) override {
+        if (!m_icone) return Erreur("Icône de notification absente.");
+        gtk_status_icon_set_tooltip_text(m_icone, std::string(texte).c_str());
+        return {};
+    }
+
     Resultat<void> changer_libelle(std::string_view id, std::string_view libelle) override {
         GtkWidget* w = trouver(id);
         if (!w) return Erreur("Élément de menu introuvable : " + std::string(id));

@@ -67,6 +67,26 @@ void sur_demande(GtkClipboard*, GtkSelectionData* selection, guint info, gpointe
 
 void sur_effacement(GtkClipboard*, gpointer donnees) { delete static_cast<Contenu*>(donnees); }
 
+// The file's URI by its final path; a file that cannot be opened is refused.
+Resultat<std::string> uri_du_fichier(const std::filesystem::path& chemin) {
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Erreur(std::error_code(errno, std::generic_category()).message());
+    ::close(fd);
+    std::error_code e;
+    const auto final = std::filesystem::canonical(chemin, e);
+    if (e) return Erreur(e.message());
+    GError* erreur = nullptr;
+    gchar* uri = g_filename_to_uri(final.c_str(), nullptr, &erreur);
+    if (!uri) {
+        std::string cause = erreur ? erreur->message : "adresse du fichier impossible à former";
+        g_clear_error(&erreur);
+        return Erreur(cause);
+    }
+    std::string texte = uri;
+    g_free(uri);
+    return texte;
+}
+
 class PressePapiersGtk final : public PressePapiers {
 public:
     Resultat<void> copier_texte(std::string_view texte) override {
@@ -97,27 +117,41 @@ public:
         // No owner at all: the clipboard is empty, whoever held it.
         if (!gtk_selection_owner_set_for_display(affichage, nullptr, GDK_SELECTION_CLIPBOARD, GDK_CURRENT_TIME))
             return Erreur("le presse-papiers n'a pas pu être vidé");
-
-        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return Erreur(std::error_code(errno, std::generic_category()).message());
-        ::close(fd);
-        std::error_code e;
-        const auto final = std::filesystem::canonical(chemin, e);
-        if (e) return Erreur(e.message());
-        GError* erreur = nullptr;
-        gchar* uri = g_filename_to_uri(final.c_str(), nullptr, &erreur);
-        if (!uri) {
-            std::string cause = erreur ? erreur->message : "adresse du fichier impossible à former";
-            g_clear_error(&erreur);
-            return Erreur(cause);
-        }
+        const std::string uri = PIX_ESSAYER(uri_du_fichier(chemin));
         auto* contenu = new Contenu;
-        contenu->uris = std::string(uri) + "\r\n";
-        contenu->gnome = std::string("copy\n") + uri;
-        g_free(uri);
+        contenu->uris = uri + "\r\n";
+        contenu->gnome = "copy\n" + uri;
         GtkTargetEntry cibles[] = {{const_cast<gchar*>("text/uri-list"), 0, CIBLE_URIS},
                                    {const_cast<gchar*>("x-special/gnome-copied-files"), 0, CIBLE_GNOME}};
         return poser(contenu, cibles, 2);
+    }
+
+    Resultat<void> copier_texte_et_fichiers(std::string_view texte,
+                                            const std::vector<std::filesystem::path>& chemins) override {
+        std::string uris, gnome = "copy";
+        for (const auto& chemin : chemins) {
+            auto uri = uri_du_fichier(chemin);
+            if (!uri) continue;
+            uris += *uri + "\r\n";
+            gnome += "\n" + *uri;
+        }
+        if (uris.empty()) {
+            PIX_VERIFIER(copier_texte(texte));
+            return Erreur("aucun des fichiers ne s'ouvre");
+        }
+        auto* contenu = new Contenu;
+        contenu->texte.assign(texte);
+        contenu->uris = std::move(uris);
+        contenu->gnome = std::move(gnome);
+        GtkTargetEntry cibles[] = {{const_cast<gchar*>("UTF8_STRING"), 0, CIBLE_UTF8},
+                                   {const_cast<gchar*>("text/plain;charset=utf-8"), 0, CIBLE_UTF8},
+                                   {const_cast<gchar*>("STRING"), 0, CIBLE_TEXTE_CONVERTI},
+                                   {const_cast<gchar*>("TEXT"), 0, CIBLE_TEXTE_CONVERTI},
+                                   {const_cast<gchar*>("COMPOUND_TEXT"), 0, CIBLE_TEXTE_CONVERTI},
+                                   {const_cast<gchar*>("text/plain"), 0, CIBLE_TEXTE_CONVERTI},
+                                   {const_cast<gchar*>("text/uri-list"), 0, CIBLE_URIS},
+                                   {const_cast<gchar*>("x-special/gnome-copied-files"), 0, CIBLE_GNOME}};
+        return poser(contenu, cibles, G_N_ELEMENTS(cibles));
     }
 
 private:

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commun/resultat.hpp"
+
+namespace pixomare {
+
+// One monitor of the desktop, in physical pixels. Positions may be negative
+// on platforms whose desktop origin is the primary monitor's corner.
+struct Moniteur {
+    std::string nom;
+    int32_t x = 0, y = 0;
+    uint32_t largeur = 0, hauteur = 0;
+    double echelle = 1.0;
+    bool principal = false;
+};
+
+// Physical desktop pixels; a platform may report fractions (or garbage),
+// which callers convert with the saturating helpers.
+struct PointEcran {
+    double x = 0, y = 0;
+};
+
+// What the desktop says about its monitors and the pointer. Safe from any
+// thread; every call blocks on the display server.
+class Moniteurs {
+public:
+    virtual ~Moniteurs() = default;
+    // In the system's order; may be empty.
+    virtual Resultat<std::vector<Moniteur>> moniteurs() = 0;
+    virtual Resultat<PointEcran> position_curseur() = 0;
+};
+
+}  // namespace pixomare

@@ -1,0 +1,82 @@
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "commun/saturation.hpp"
+#include "plateforme/moniteurs.hpp"
+#include "plateforme/x11/connexion_x11.hpp"
+#include "plateforme/x11/ressources_x11.hpp"
+
+namespace pixomare::x11 {
+namespace {
+
+// X has one resolution for the whole screen: Xft.dpi, read anew each time
+// since a settings daemon may change it while we run.
+double echelle_ecran(Display* d, Window racine) {
+    auto p = lire_propriete(d, racine, XA_RESOURCE_MANAGER, XA_STRING);
+    if (!p || p->format != 8) return 1.0;
+    return echelle_depuis_ressources({reinterpret_cast<const char*>(p->donnees.get()), p->nombre});
+}
+
+std::string nom_atome(Display* d, Atom a) {
+    if (a == None) return {};
+    DonneesX<char> nom(XGetAtomName(d, a));
+    return nom ? std::string(nom.get()) : std::string();
+}
+
+class MoniteursX11 final : public Moniteurs {
+public:
+    explicit MoniteursX11(std::shared_ptr<Connexion> c) : m_connexion(std::move(c)) {}
+
+    Resultat<std::vector<Moniteur>> moniteurs() override {
+        return m_connexion->avec([](Display* d, PiegeErreurs& piege) -> Resultat<std::vector<Moniteur>> {
+            const Window racine = DefaultRootWindow(d);
+            const double echelle = echelle_ecran(d, racine);
+            std::vector<Moniteur> liste;
+            int evenement = 0, erreur = 0, majeur = 0, mineur = 0;
+            if (XRRQueryExtension(d, &evenement, &erreur) && XRRQueryVersion(d, &majeur, &mineur) &&
+                (majeur > 1 || (majeur == 1 && mineur >= 5))) {
+                int n = 0;
+                XRRMonitorInfo* infos = XRRGetMonitors(d, racine, True, &n);
+                for (int i = 0; i < n; ++i) {
+                    const auto& m = infos[i];
+                    liste.push_back({nom_atome(d, m.name), m.x, m.y, sature<uint32_t>(m.width), sature<uint32_t>(m.height), echelle,
+                                     m.primary != 0});
+                }
+                if (infos) XRRFreeMonitors(infos);
+            }
+            if (liste.empty()) {
+                // No RandR 1.5: the screen is one monitor.
+                Window r;
+                int x, y;
+                unsigned l, h, bord, profondeur;
+                if (!XGetGeometry(d, racine, &r, &x, &y, &l, &h, &bord, &profondeur)) return Erreur("géométrie de l'écran X illisible");
+                liste.push_back({"écran", 0, 0, l, h, echelle, true});
+            }
+            if (auto e = piege.synchroniser()) return Erreur(*e);
+            return liste;
+        });
+    }
+
+    Resultat<PointEcran> position_curseur() override {
+        return m_connexion->avec([](Display* d, PiegeErreurs& piege) -> Resultat<PointEcran> {
+            Window racine, enfant;
+            int rx = 0, ry = 0, fx = 0, fy = 0;
+            unsigned masque = 0;
+            const Bool ici = XQueryPointer(d, DefaultRootWindow(d), &racine, &enfant, &rx, &ry, &fx, &fy, &masque);
+            if (auto e = piege.synchroniser()) return Erreur(*e);
+            if (!ici) return Erreur("le pointeur est sur un autre écran X");
+            return PointEcran{static_cast<double>(rx), static_cast<double>(ry)};
+        });
+    }
+
+private:
+    std::shared_ptr<Connexion> m_connexion;
+};
+
+}  // namespace
+
+std::unique_ptr<Moniteurs> creer_moniteurs(std::shared_ptr<Connexion> connexion) {
+    return std::make_unique<MoniteursX11>(std::move(connexion));
+}
+
+}  // namespace pixomare::x11
