@@ -148,8 +148,7 @@ Resultat<void> FenetresWeb::creer(const OptionsFenetre& o) {
 bool FenetresWeb::existe(std::string_view label) const { return trouver(label) != nullptr; }
 
 Resultat<bool> FenetresWeb::visible(std::string_view label) const {
-    const FenetreWeb* f = trouver(label);
-    if (!f) return Erreur("Fenêtre « " + std::string(label) + " » introuvable.");
+    const FenetreWeb* f = PIX_ESSAYER(chercher(label));
     return gtk_widget_get_visible(GTK_WIDGET(f->fenetre)) != FALSE;
 }
 

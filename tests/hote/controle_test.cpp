@@ -1,33 +1,9 @@
 // The test-only control channel: script in a window by label, snapshots.
-#include <png.h>
-
 #include "hote/essai.hpp"
 
 using namespace pixomare;
 using test::HoteEssai;
-
-namespace {
-
-struct Image {
-    uint32_t largeur = 0, hauteur = 0;
-    std::vector<uint8_t> rgba;
-    std::array<uint8_t, 4> pixel(uint32_t x, uint32_t y) const {
-        const size_t i = (static_cast<size_t>(y) * largeur + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
-
-std::optional<Image> decoder_png(const std::vector<uint8_t>& octets) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, octets.data(), octets.size())) return std::nullopt;
-    image.format = PNG_FORMAT_RGBA;
-    Image i{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-    if (!png_image_finish_read(&image, nullptr, i.rgba.data(), 0, nullptr)) return std::nullopt;
-    return i;
-}
-
-}  // namespace
+using test::decoder_png;
 
 TEST(Controle, ScriptParLabelEtInstantaneDeLaFenetre) {
     HoteEssai h({"principale=autre.html", "pastille=essai.html"});

@@ -3,6 +3,7 @@
 // The web host's test program as a process, driven through its control
 // channel.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -74,7 +75,7 @@ struct HoteEssai {
         if (!c) return Json();
         auto r = c->executer(label, script);
         if (!r) {
-            ADD_FAILURE() << label << ": " << r.error();
+            ADD_FAILURE() << label << ": " << r.error() << (p->attendre(std::chrono::milliseconds(0)) ? "\n" + p->sortie_erreur() : "");
             return Json();
         }
         return *r;
@@ -93,6 +94,26 @@ struct HoteEssai {
         return c && c->attendre_vrai(label, script);
     }
 };
+
+// A decoded snapshot, RGBA.
+struct Image {
+    uint32_t largeur = 0, hauteur = 0;
+    std::vector<uint8_t> rgba;
+    std::array<uint8_t, 4> pixel(uint32_t x, uint32_t y) const {
+        const size_t i = (static_cast<size_t>(y) * largeur + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    }
+};
+
+inline std::optional<Image> decoder_png(const std::vector<uint8_t>& octets) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, octets.data(), octets.size())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    Image i{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, i.rgba.data(), 0, nullptr)) return std::nullopt;
+    return i;
+}
 
 // An X server of the test's own, for tests that use the pointer or the
 // keyboard focus, which everything on a shared display would disturb.

@@ -46,7 +46,7 @@ TEST(Fenetres, OptionsPositionTailleEtEvenementsDeGeometrie) {
     EXPECT_TRUE(test::attendre_que([&] { return contient(journal(h, "pastille"), "redimensionnee"); })) << journal(h, "pastille");
     EXPECT_TRUE(h.attendre("pastille", "return innerWidth === 260 && innerHeight === 90;"));
 
-    for (const char* op : {"montrer", "cacher", "focaliser", "fermer", "detruire", "geometrie"})
+    for (const char* op : {"montrer", "cacher", "focaliser", "fermer", "detruire", "geometrie", "visible"})
         EXPECT_EQ(h.fenetre({{"op", op}, {"label", "absente"}}), (Json{{"erreur", "La fenêtre « absente » est introuvable."}})) << op;
 }
 
@@ -55,7 +55,9 @@ TEST(Fenetres, VisibiliteEtFragmentSansRechargement) {
     EXPECT_EQ(h.fenetre({{"op", "creer"}, {"options", {{"label", "epingle-1"}, {"visible", false}}}}), (Json{{"ok", nullptr}}));
     h.attendre_page("epingle-1");
     EXPECT_TRUE(h.attendre("epingle-1", "return document.visibilityState === 'hidden';"));
+    EXPECT_EQ(h.fenetre({{"op", "visible"}, {"label", "epingle-1"}}), (Json{{"ok", false}}));
     EXPECT_EQ(h.fenetre({{"op", "montrer"}, {"label", "epingle-1"}}), (Json{{"ok", nullptr}}));
+    EXPECT_EQ(h.fenetre({{"op", "visible"}, {"label", "epingle-1"}}), (Json{{"ok", true}}));
     EXPECT_TRUE(h.attendre("epingle-1", "return document.visibilityState === 'visible';"));
     EXPECT_EQ(h.fenetre({{"op", "cacher"}, {"label", "epingle-1"}}), (Json{{"ok", nullptr}}));
     EXPECT_TRUE(h.attendre("epingle-1", "return document.visibilityState === 'hidden';"));

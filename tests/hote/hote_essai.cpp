@@ -61,6 +61,11 @@ Resultat<Reponse> operer(Application& app, const Json& a, std::map<std::string, 
     };
     if (op == "creer") return fait(f.creer(lire_options(a["options"])));
     if (op == "existe") return JsonOrdonne(f.existe(label));
+    if (op == "visible") {
+        auto v = f.visible(label);
+        if (!v) return Erreur(v.error());
+        return JsonOrdonne(*v);
+    }
     if (op == "montrer") return fait(f.montrer(label));
     if (op == "montrer_sans_focus") return fait(f.montrer_sans_focus(label));
     if (op == "cacher") return fait(f.cacher(label));

@@ -104,3 +104,32 @@ TEST(Fenetres, MarqueeOutilEtFocusRefuse) {
               Json::array({false, false}));
     EXPECT_EQ(h.js("epingle-3", "return document.hasFocus();"), Json(true));
 }
+
+TEST(Fenetres, TransparenteJusquAuServeurX) {
+    XPrive x;
+    HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage}});
+    EXPECT_EQ(h.fenetre({{"op", "creer"},
+                         {"options", {{"label", "pastille"}, {"titre", "transparente"}, {"transparente", true}, {"decoree", false}, {"x", 500}, {"y", 0}}}}),
+              (Json{{"ok", nullptr}}));
+    h.attendre_page("pastille");
+    EXPECT_TRUE(h.attendre("pastille", "return document.readyState === 'complete';"));
+
+    Display* d = XOpenDisplay(x.affichage.c_str());
+    ASSERT_NE(d, nullptr);
+    const Window w = trouver(d, DefaultRootWindow(d), "transparente");
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
+    EXPECT_EQ(a.depth, 32) << "an RGBA visual";
+    // Where the page paints nothing, the window's pixels are fully
+    // transparent (ARGB 0); an ordinary window there is white.
+    auto pixel = [d](Window f) {
+        XImage* i = XGetImage(d, f, 200, 250, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long p = i ? XGetPixel(i, 0, 0) : 0xdeadbeef;
+        if (i) XDestroyImage(i);
+        return p;
+    };
+    EXPECT_EQ(pixel(w), 0x00000000ul);
+    EXPECT_EQ(pixel(trouver(d, DefaultRootWindow(d), "Pixomare")), 0xfffffful);
+    XCloseDisplay(d);
+}
