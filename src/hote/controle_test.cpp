@@ -110,6 +110,11 @@ private:
                                          nullptr, &CanalControleTest::on_capture, s);
             return;
         }
+        if (demande->value("fermer", false)) {
+            // The same way as the window manager's close button.
+            if (auto r = m_fenetres.fermer(label); !r) return repondre(s, {{"erreur", r.error()}});
+            return repondre(s, {{"ok", nullptr}});
+        }
         repondre(s, {{"erreur", "Demande illisible."}});
     }
 

@@ -19,6 +19,9 @@ TEST(Controle, ScriptParLabelEtInstantaneDeLaFenetre) {
     auto absente = h.c->executer("absente", "return 1;");
     ASSERT_FALSE(absente.has_value());
     EXPECT_EQ(absente.error(), "La fenêtre « absente » est introuvable.");
+    auto fermee = h.c->fermer("absente");
+    ASSERT_FALSE(fermee.has_value());
+    EXPECT_EQ(fermee.error(), "La fenêtre « absente » est introuvable.");
 
     // autre.html paints its whole page rgb(0, 128, 255).
     EXPECT_TRUE(h.attendre("principale", "return document.readyState === 'complete';"));

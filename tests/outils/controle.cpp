@@ -113,4 +113,11 @@ Resultat<std::vector<uint8_t>> ClientControle::capturer(std::string_view label, 
     return decoder_base64((*r)["png"].get<std::string>());
 }
 
+Resultat<void> ClientControle::fermer(std::string_view label, std::chrono::milliseconds delai) {
+    auto r = demander(Json{{"label", label}, {"fermer", true}}, delai);
+    if (!r) return Erreur(r.error());
+    if (r->contains("erreur")) return Erreur((*r)["erreur"].get<std::string>());
+    return {};
+}
+
 }  // namespace pixomare::test

@@ -14,7 +14,8 @@
 namespace pixomare::test {
 
 // Client of the program's test-only control channel (a Unix socket of JSON
-// lines): runs script in a window by label, takes a window's snapshot.
+// lines): runs script in a window by label, takes a window's snapshot,
+// closes a window.
 class ClientControle {
 public:
     // Waits for the socket to appear, then connects.
@@ -35,6 +36,9 @@ public:
     // PNG bytes of what the window shows.
     Resultat<std::vector<uint8_t>> capturer(std::string_view label,
                                             std::chrono::milliseconds delai = std::chrono::seconds(20));
+
+    // Asks the window to close, as its close button does.
+    Resultat<void> fermer(std::string_view label, std::chrono::milliseconds delai = std::chrono::seconds(20));
 
 private:
     explicit ClientControle(int fd) : m_fd(fd) {}
