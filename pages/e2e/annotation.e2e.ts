@@ -7,7 +7,7 @@ import { validerFormes } from '../tests/valider-formes';
 import type { Banc } from './banc/annotation';
 import { IMAGE, pixelMotif } from './banc/motif';
 import { DOSSIER_BANC } from './construire-banc';
-import { servirPages, type ServeurPages } from './serveur';
+import { servirPendantLesTests } from './serveur';
 
 const contrat = JSON.parse(readFileSync(resolve(import.meta.dirname, '../../contrat/contrat.json'), 'utf8')) as Contrat;
 
@@ -20,15 +20,7 @@ interface Point {
   y: number;
 }
 
-let serveur: ServeurPages;
-
-test.beforeAll(async () => {
-  serveur = await servirPages(DOSSIER_BANC, contrat.csp);
-});
-
-test.afterAll(async () => {
-  await serveur?.fermer();
-});
+const origine = servirPendantLesTests(DOSSIER_BANC, 'e2e/banc/annotation.html', contrat.csp);
 
 async function ouvrir(page: Page, requete = '') {
   const fautes: string[] = [];
@@ -37,7 +29,7 @@ async function ouvrir(page: Page, requete = '') {
     if (m.type() === 'error') fautes.push(m.text());
   });
   await page.addInitScript({ content: scriptFauxCoeur(contrat, { label: 'capture-selection' }) });
-  await page.goto(`${serveur.origine}/e2e/banc/annotation.html${requete}`);
+  await page.goto(`${origine()}/e2e/banc/annotation.html${requete}`);
   await expect(page.getByTestId('annotation-canevas')).toBeVisible();
   await page.waitForFunction(() => window.__banc !== undefined);
   return fautes;

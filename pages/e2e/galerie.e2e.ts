@@ -1,9 +1,9 @@
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
 import type { Capture, EtatsRaccourcis } from '../src/commun/types';
 import { scriptFauxCoeur, type AppelRecu, type Contrat, type FauxCoeur } from '../tests/faux-coeur';
-import { servirPages, type ServeurPages } from './serveur';
+import { servirPendantLesTests } from './serveur';
 
 const contrat = JSON.parse(readFileSync(resolve(import.meta.dirname, '../../contrat/contrat.json'), 'utf8')) as Contrat;
 const DIST = resolve(import.meta.dirname, '../dist');
@@ -46,18 +46,7 @@ const TROIS = [FACTURE, DEMO, PIEGE];
 
 type Fenetre = Window & { __PIXOMARE__: FauxCoeur; __attentes: { recherche: unknown; resoudre: (v: unknown) => void; rejeter: (e: unknown) => void }[] };
 
-let serveur: ServeurPages;
-
-test.beforeAll(async () => {
-  if (!existsSync(resolve(DIST, 'index.html'))) {
-    throw new Error('dist/ manque : lancer « npm run build » avant les tests de pages.');
-  }
-  serveur = await servirPages(DIST, contrat.csp);
-});
-
-test.afterAll(async () => {
-  await serveur?.fermer();
-});
+const origine = servirPendantLesTests(DIST, 'index.html', contrat.csp);
 
 interface Ouverture {
   captures?: Capture[];
@@ -75,7 +64,7 @@ async function ouvrirPrincipale(page: Page, { captures = TROIS, fragment = '', r
   const reponses: Record<string, unknown> = { captures_lister: captures };
   if (raccourcis !== undefined) reponses.captures_etat_raccourci = raccourcis;
   await page.addInitScript({ content: scriptFauxCoeur(contrat, { label: 'principale', reponses, confirmation: true }) });
-  await page.goto(`${serveur.origine}/index.html${fragment}`);
+  await page.goto(`${origine()}/index.html${fragment}`);
   return fautes;
 }
 

@@ -1,8 +1,8 @@
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
 import { scriptFauxCoeur, type Contrat } from '../tests/faux-coeur';
-import { servirPages, type ServeurPages } from './serveur';
+import { servirPendantLesTests } from './serveur';
 
 const contrat = JSON.parse(readFileSync(resolve(import.meta.dirname, '../../contrat/contrat.json'), 'utf8')) as Contrat;
 const DIST = resolve(import.meta.dirname, '../dist');
@@ -40,18 +40,7 @@ const COLLECTEUR = `
   });
 `;
 
-let serveur: ServeurPages;
-
-test.beforeAll(async () => {
-  if (!existsSync(resolve(DIST, 'index.html'))) {
-    throw new Error('dist/ manque : lancer « npm run build » avant les tests de pages.');
-  }
-  serveur = await servirPages(DIST, contrat.csp);
-});
-
-test.afterAll(async () => {
-  await serveur?.fermer();
-});
+const origine = servirPendantLesTests(DIST, 'index.html', contrat.csp);
 
 /** Opens a page with the fake core injected; collects every fault the page reports. */
 async function ouvrir(page: Page, attendue: PageAttendue) {
@@ -64,11 +53,11 @@ async function ouvrir(page: Page, attendue: PageAttendue) {
   page.on('requestfailed', (r) => fautes.push(`requête : ${r.url()} ${r.failure()?.errorText}`));
   page.on('request', (r) => {
     const url = r.url();
-    if (!url.startsWith(`${serveur.origine}/`) && !url.startsWith('data:')) ailleurs.push(url);
+    if (!url.startsWith(`${origine()}/`) && !url.startsWith('data:')) ailleurs.push(url);
   });
   await page.addInitScript({ content: COLLECTEUR });
   await page.addInitScript({ content: scriptFauxCoeur(contrat, { label: attendue.label }) });
-  const reponse = await page.goto(`${serveur.origine}/${attendue.fichier}`, { waitUntil: 'load' });
+  const reponse = await page.goto(`${origine()}/${attendue.fichier}`, { waitUntil: 'load' });
   expect(reponse?.status()).toBe(200);
   return { fautes, ailleurs };
 }

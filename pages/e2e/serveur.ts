@@ -1,7 +1,9 @@
+import { existsSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, resolve, sep } from 'node:path';
 import type { AddressInfo } from 'node:net';
+import { test } from '@playwright/test';
 
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -56,5 +58,26 @@ export async function servirPages(dossier: string, csp: Record<string, string>):
   return {
     origine: `http://127.0.0.1:${port}`,
     fermer: () => new Promise<void>((ok) => serveur.close(() => ok())),
+  };
+}
+
+/**
+ * Serves `dossier` to every test of the calling file, from before the first to after the last;
+ * the answer gives the running server's origin.
+ */
+export function servirPendantLesTests(dossier: string, entree: string, csp: Record<string, string>): () => string {
+  let serveur: ServeurPages | undefined;
+  test.beforeAll(async () => {
+    if (!existsSync(resolve(dossier, entree))) {
+      throw new Error(`${entree} manque dans ${dossier} : construire les pages avant leurs tests.`);
+    }
+    serveur = await servirPages(dossier, csp);
+  });
+  test.afterAll(async () => {
+    await serveur?.fermer();
+  });
+  return () => {
+    if (!serveur) throw new Error('Le serveur de pages ne tourne pas.');
+    return serveur.origine;
   };
 }

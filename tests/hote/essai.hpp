@@ -115,31 +115,4 @@ inline std::optional<Image> decoder_png(const std::vector<uint8_t>& octets) {
     return i;
 }
 
-// An X server of the test's own, for tests that use the pointer or the
-// keyboard focus, which everything on a shared display would disturb.
-struct XPrive {
-    DossierTemp d;
-    std::unique_ptr<Processus> serveur;
-    std::string affichage;
-
-    XPrive() {
-        for (int essai = 0; essai < 20 && affichage.empty(); ++essai) {
-            const int n = 200 + static_cast<int>((::getpid() * 7 + essai * 13) % 700);
-            const std::string nom = ":" + std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-            serveur = std::make_unique<Processus>("/usr/bin/Xvfb", std::vector<std::string>{nom, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                                                        std::map<std::string, std::optional<std::string>>{}, d / "xvfb");
-            const bool pret = attendre_que(
-                [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) || serveur->attendre(std::chrono::milliseconds(0)); },
-                std::chrono::seconds(10));
-            if (pret && !serveur->attendre(std::chrono::milliseconds(0))) affichage = nom;
-        }
-        EXPECT_FALSE(affichage.empty()) << "no private X server";
-    }
-    ~XPrive() {
-        if (serveur) serveur->signaler(SIGTERM);
-        if (serveur) serveur->attendre(std::chrono::seconds(10));
-    }
-};
-
 }  // namespace pixomare::test

@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "hote/essai.hpp"
+#include "outils/xvfb.hpp"
 
 using namespace pixomare;
 using test::HoteEssai;
-using test::XPrive;
+using test::XvfbPrive;
 
 namespace {
 
@@ -50,15 +51,15 @@ Json confirmer_avec(HoteEssai& h, const std::string& affichage, const std::strin
 }  // namespace
 
 TEST(Interactions, LaBoiteDeConfirmationRepondVraiSeulementPourOk) {
-    XPrive x;
-    HoteEssai h({"principale=essai.html", "pastille=essai.html"}, {}, {{"DISPLAY", x.affichage}});
-    EXPECT_EQ(confirmer_avec(h, x.affichage, "principale", "Return"), Json(true)) << "OK is the default button";
-    EXPECT_EQ(confirmer_avec(h, x.affichage, "pastille", "Escape"), Json(false));
+    XvfbPrive x("1280x800x24");
+    HoteEssai h({"principale=essai.html", "pastille=essai.html"}, {}, {{"DISPLAY", x.affichage()}});
+    EXPECT_EQ(confirmer_avec(h, x.affichage(), "principale", "Return"), Json(true)) << "OK is the default button";
+    EXPECT_EQ(confirmer_avec(h, x.affichage(), "pastille", "Escape"), Json(false));
 }
 
 TEST(Interactions, LaPageDemarreLeDeplacementDeSaFenetre) {
-    XPrive x;
-    HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage}});
+    XvfbPrive x("1280x800x24");
+    HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage()}});
     EXPECT_EQ(h.fenetre({{"op", "creer"},
                          {"options", {{"label", "pastille"}, {"x", 300}, {"y", 200}, {"largeur", 200}, {"hauteur", 100}, {"decoree", false}}}}),
               (Json{{"ok", nullptr}}));
@@ -70,12 +71,12 @@ TEST(Interactions, LaPageDemarreLeDeplacementDeSaFenetre) {
           window.__PIXOMARE__.demarrerDeplacement().then(() => (window.deplacement = 'commencé'), (e) => (window.deplacement = e)));
         return true;)");
 
-    xdotool(x.affichage, "mousemove --sync 350 250 mousedown 1");
+    xdotool(x.affichage(), "mousemove --sync 350 250 mousedown 1");
     EXPECT_TRUE(h.attendre("pastille", "return window.deplacement !== 'attente';"));
     EXPECT_EQ(h.js("pastille", "return window.deplacement;"), Json("commencé"));
-    xdotool(x.affichage, "mousemove --sync 400 300");
-    xdotool(x.affichage, "mousemove --sync 450 350");
-    xdotool(x.affichage, "mouseup 1");
+    xdotool(x.affichage(), "mousemove --sync 400 300");
+    xdotool(x.affichage(), "mousemove --sync 450 350");
+    xdotool(x.affichage(), "mouseup 1");
     EXPECT_TRUE(test::attendre_que([&] {
         const auto g = h.fenetre({{"op", "geometrie"}, {"label", "pastille"}})["ok"];
         return g["x"] == 400 && g["y"] == 300;

@@ -1,6 +1,7 @@
 // Tool windows and windows that refuse the focus, read back from the X
 // server of the test's own.
 #include "hote/essai.hpp"
+#include "outils/xvfb.hpp"
 
 // After the test headers: Xlib's macros would rename their identifiers.
 #include <X11/Xatom.h>
@@ -9,7 +10,7 @@
 
 using namespace pixomare;
 using test::HoteEssai;
-using test::XPrive;
+using test::XvfbPrive;
 
 namespace {
 
@@ -62,8 +63,8 @@ bool contient(const std::vector<std::string>& v, const std::string& s) { return 
 }  // namespace
 
 TEST(Fenetres, MarqueeOutilEtFocusRefuse) {
-    XPrive x;
-    HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage}});
+    XvfbPrive x("1280x800x24");
+    HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage()}});
     for (const char* label : {"video-barre", "epingle-3"})
         EXPECT_EQ(h.fenetre({{"op", "creer"}, {"options", {{"label", label}, {"titre", label}, {"visible", false}}}}),
                   (Json{{"ok", nullptr}}));
@@ -76,7 +77,7 @@ TEST(Fenetres, MarqueeOutilEtFocusRefuse) {
         EXPECT_TRUE(h.attendre(label, "return document.visibilityState === 'visible';"));
     }
 
-    Display* d = XOpenDisplay(x.affichage.c_str());
+    Display* d = XOpenDisplay(x.affichage().c_str());
     ASSERT_NE(d, nullptr);
     const Window barre = trouver(d, DefaultRootWindow(d), "video-barre");
     const Window epingle = trouver(d, DefaultRootWindow(d), "epingle-3");
@@ -106,15 +107,15 @@ TEST(Fenetres, MarqueeOutilEtFocusRefuse) {
 }
 
 TEST(Fenetres, TransparenteJusquAuServeurX) {
-    XPrive x;
-    HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage}});
+    XvfbPrive x("1280x800x24");
+    HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage()}});
     EXPECT_EQ(h.fenetre({{"op", "creer"},
                          {"options", {{"label", "pastille"}, {"titre", "transparente"}, {"transparente", true}, {"decoree", false}, {"x", 500}, {"y", 0}}}}),
               (Json{{"ok", nullptr}}));
     h.attendre_page("pastille");
     EXPECT_TRUE(h.attendre("pastille", "return document.readyState === 'complete';"));
 
-    Display* d = XOpenDisplay(x.affichage.c_str());
+    Display* d = XOpenDisplay(x.affichage().c_str());
     ASSERT_NE(d, nullptr);
     const Window w = trouver(d, DefaultRootWindow(d), "transparente");
     ASSERT_NE(w, 0u);
