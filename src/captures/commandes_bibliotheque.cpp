@@ -1,6 +1,7 @@
 #include "captures/commandes_bibliotheque.hpp"
 
 #include "application/application.hpp"
+#include "captures/commande_capture.hpp"
 #include "captures/edition.hpp"
 #include "captures/formes.hpp"
 #include "captures/presse_papiers.hpp"
@@ -25,20 +26,6 @@ Resultat<Reponse> lister(Application& app, const Arguments& args, const AppelCom
     return ecrire_captures_json(captures);
 }
 
-Resultat<Reponse> renommer(Application& app, const Arguments& args, const AppelCommande&) {
-    const auto id = PIX_ESSAYER(args.id("id"));
-    const auto titre = PIX_ESSAYER(args.texte("titre"));
-    PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return ecrire_titre_capture(app, id, titre); }));
-    return JsonOrdonne(nullptr);
-}
-
-Resultat<Reponse> noter(Application& app, const Arguments& args, const AppelCommande&) {
-    const auto id = PIX_ESSAYER(args.id("id"));
-    const auto note = PIX_ESSAYER(args.texte("note"));
-    PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return ecrire_note_capture(app, id, note); }));
-    return JsonOrdonne(nullptr);
-}
-
 Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelCommande&) {
     Modification m;
     m.id = PIX_ESSAYER(args.id("id"));
@@ -58,8 +45,8 @@ Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelC
 void enregistrer_commandes_bibliotheque(Aiguilleur& aiguilleur) {
     aiguilleur.enregistrer("captures_copier_couleur", copier_couleur);
     aiguilleur.enregistrer("captures_lister", lister);
-    aiguilleur.enregistrer("captures_renommer", renommer);
-    aiguilleur.enregistrer("captures_noter", noter);
+    aiguilleur.enregistrer("captures_renommer", commande_texte_sur_capture("titre", ecrire_titre_capture));
+    aiguilleur.enregistrer("captures_noter", commande_texte_sur_capture("note", ecrire_note_capture));
     aiguilleur.enregistrer("captures_modifier", modifier);
 }
 

@@ -1,6 +1,7 @@
 #include "captures/commandes_fichiers.hpp"
 
 #include "application/application.hpp"
+#include "captures/commande_capture.hpp"
 #include "captures/copies.hpp"
 #include "captures/montrer.hpp"
 #include "captures/signaux.hpp"
@@ -20,33 +21,15 @@ Resultat<Reponse> supprimer(Application& app, const Arguments& args, const Appel
     return JsonOrdonne(nullptr);
 }
 
-Resultat<Reponse> copier(Application& app, const Arguments& args, const AppelCommande&) {
-    const auto id = PIX_ESSAYER(args.id("id"));
-    PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return copier_capture_image(app, id); }));
-    return JsonOrdonne(nullptr);
-}
-
 Resultat<Reponse> copier_plusieurs(Application& app, const Arguments& args, const AppelCommande&) {
     const auto ids = PIX_ESSAYER(args.ids("ids"));
     PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return copier_captures_fichiers(app, ids); }));
     return JsonOrdonne(nullptr);
 }
 
-Resultat<Reponse> montrer(Application& app, const Arguments& args, const AppelCommande&) {
-    const auto id = PIX_ESSAYER(args.id("id"));
-    PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return montrer_dans_explorateur(app, id); }));
-    return JsonOrdonne(nullptr);
-}
-
 Resultat<Reponse> menu(Application& app, const Arguments& args, const AppelCommande&) {
     const auto id = PIX_ESSAYER(args.id("id"));
     PIX_VERIFIER(ouvrir_menu_capture(app, id));
-    return JsonOrdonne(nullptr);
-}
-
-Resultat<Reponse> copier_texte(Application& app, const Arguments& args, const AppelCommande&) {
-    const auto id = PIX_ESSAYER(args.id("id"));
-    PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return copier_texte_capture(app, id); }));
     return JsonOrdonne(nullptr);
 }
 
@@ -58,11 +41,11 @@ Resultat<Reponse> selection_texte(Application& app, const Arguments& args, const
 
 void enregistrer_commandes_fichiers(Aiguilleur& aiguilleur) {
     aiguilleur.enregistrer("captures_supprimer", supprimer);
-    aiguilleur.enregistrer("captures_copier", copier);
+    aiguilleur.enregistrer("captures_copier", commande_sur_capture(copier_capture_image));
     aiguilleur.enregistrer("captures_copier_plusieurs", copier_plusieurs);
-    aiguilleur.enregistrer("captures_montrer", montrer);
+    aiguilleur.enregistrer("captures_montrer", commande_sur_capture(montrer_dans_explorateur));
     aiguilleur.enregistrer("captures_menu", menu);
-    aiguilleur.enregistrer("captures_copier_texte", copier_texte);
+    aiguilleur.enregistrer("captures_copier_texte", commande_sur_capture(copier_texte_capture));
     aiguilleur.enregistrer("captures_selection_texte", selection_texte);
 }
 

@@ -1,0 +1,26 @@
+#include "captures/commande_capture.hpp"
+
+#include <string>
+
+#include "application/application.hpp"
+
+namespace pixomare {
+
+CorpsCommande commande_sur_capture(ActionCapture action) {
+    return [action](Application& app, const Arguments& args, const AppelCommande&) -> Resultat<Reponse> {
+        const auto id = PIX_ESSAYER(args.id("id"));
+        PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return action(app, id); }));
+        return JsonOrdonne(nullptr);
+    };
+}
+
+CorpsCommande commande_texte_sur_capture(std::string_view cle, ActionTexteCapture action) {
+    return [cle = std::string(cle), action](Application& app, const Arguments& args, const AppelCommande&) -> Resultat<Reponse> {
+        const auto id = PIX_ESSAYER(args.id("id"));
+        const auto texte = PIX_ESSAYER(args.texte(cle));
+        PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return action(app, id, texte); }));
+        return JsonOrdonne(nullptr);
+    };
+}
+
+}  // namespace pixomare

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "application/commandes/aiguilleur.hpp"
+
+namespace pixomare {
+
+// A command on the capture named by "id": the work runs off the main
+// thread, the caller waits for it, the answer is null.
+using ActionCapture = Resultat<void> (*)(Application&, int64_t);
+CorpsCommande commande_sur_capture(ActionCapture action);
+
+// The same with one text argument beside the id.
+using ActionTexteCapture = Resultat<void> (*)(Application&, int64_t, std::string_view);
+CorpsCommande commande_texte_sur_capture(std::string_view cle, ActionTexteCapture action);
+
+}  // namespace pixomare
