@@ -9,32 +9,9 @@
 #include <cstring>
 #include <thread>
 
-namespace pixomare::test {
+#include "commun/base64.hpp"
 
-std::vector<uint8_t> decoder_base64(std::string_view texte) {
-    auto valeur = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::vector<uint8_t> sortie;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : texte) {
-        const int v = valeur(c);
-        if (v < 0) continue;
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            sortie.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
-        }
-    }
-    return sortie;
-}
+namespace pixomare::test {
 
 Resultat<std::unique_ptr<ClientControle>> ClientControle::connecter(const std::filesystem::path& chemin,
                                                                     std::chrono::milliseconds delai) {
@@ -110,7 +87,7 @@ Resultat<std::vector<uint8_t>> ClientControle::capturer(std::string_view label, 
     auto r = demander(Json{{"label", label}, {"capture", true}}, delai);
     if (!r) return Erreur(r.error());
     if (r->contains("erreur")) return Erreur((*r)["erreur"].get<std::string>());
-    return decoder_base64((*r)["png"].get<std::string>());
+    return pixomare::decoder_base64((*r)["png"].get<std::string>());
 }
 
 Resultat<void> ClientControle::fermer(std::string_view label, std::chrono::milliseconds delai) {

@@ -48,6 +48,4 @@ private:
     std::string m_tampon;
 };
 
-std::vector<uint8_t> decoder_base64(std::string_view texte);
-
 }  // namespace pixomare::test
