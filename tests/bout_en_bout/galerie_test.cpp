@@ -1,14 +1,11 @@
 // The real program under a private X server, driven through its control
 // channel: captures taken by command reach the gallery, search narrows it,
 // a rename survives the main window being closed and opened again.
-#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <fstream>
 
-#include "outils/controle.hpp"
-#include "outils/dossier_temp.hpp"
-#include "outils/processus.hpp"
+#include "outils/pilote.hpp"
 #include "outils/xvfb.hpp"
 #include "plateforme/png.hpp"
 
@@ -20,11 +17,8 @@ namespace {
 constexpr const char* PRINCIPALE = "principale";
 constexpr const char* PASTILLE = "pastille";
 
-struct Pixomare {
+struct Pixomare : test::Pilote {
     test::XvfbPrive x{"1280x800x24"};
-    test::DossierTemp d;
-    std::unique_ptr<test::Processus> p;
-    std::unique_ptr<test::ClientControle> c;
 
     Pixomare() {
         // Something to see in the captures.
@@ -38,40 +32,21 @@ struct Pixomare {
             {"PIXOMARE_INSTANCE", std::nullopt}};
         std::filesystem::create_directories(d / "maison");
         p = std::make_unique<test::Processus>(PIXOMARE_BINAIRE, std::vector<std::string>{}, env, d / "pixomare");
-        auto client = test::ClientControle::connecter(d / "fr.talvene.pixomare.controle");
-        if (!client) {
-            ADD_FAILURE() << client.error() << "\n" << p->sortie_erreur();
-            return;
-        }
-        c = std::move(*client);
+        connecter(d / "fr.talvene.pixomare.controle");
     }
 
+    // Stopped while its X server still runs.
     ~Pixomare() {
         c.reset();
         p->signaler(SIGTERM);
-        if (!p->attendre(20s)) p->signaler(SIGKILL);
+        p->attendre(20s);
     }
 
     std::string diagnostic() const { return p->sortie_erreur(); }
 
-    Json js(const std::string& label, const std::string& script) {
-        if (!c) return Json();
-        auto r = c->executer(label, script);
-        if (!r) {
-            ADD_FAILURE() << label << ": " << r.error() << "\n" << diagnostic();
-            return Json();
-        }
-        return *r;
-    }
-
-    bool attendre(const std::string& label, const std::string& script, std::chrono::milliseconds delai = 20s) {
-        return c && c->attendre_vrai(label, script, delai);
-    }
-
-    // A command as the page of `label` calls it; a rejection fails the test.
-    Json appeler(const std::string& label, const std::string& nom, const Json& args = Json::object()) {
-        const Json r = js(label, "try { return { ok: await window.__PIXOMARE__.invoke(" + Json(nom).dump() + ", " +
-                                     args.dump() + ") ?? null }; } catch (e) { return { erreur: String(e) }; }");
+    // A command's answer; a rejection fails the test.
+    Json reponse(const std::string& label, const std::string& nom, const Json& args = Json::object()) {
+        const Json r = appeler(label, nom, args);
         EXPECT_FALSE(r.contains("erreur")) << nom << ": " << r.dump();
         return r.value("ok", Json());
     }
@@ -118,7 +93,7 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
     ASSERT_TRUE(px.attendre(PASTILLE, "return !!window.__PIXOMARE__ && document.readyState === 'complete';", 30s))
         << px.diagnostic();
 
-    px.appeler(PASTILLE, "principale_ouvrir", {{"section", "galerie"}});
+    px.reponse(PASTILLE, "principale_ouvrir", {{"section", "galerie"}});
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return !!document.querySelector('[data-testid=\"captures-recherche\"]');", 30s))
         << px.diagnostic();
 
@@ -126,10 +101,10 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
     const std::vector<std::string> notes = {"facture orange", "ticket bleu", "rapport vert"};
     std::vector<int64_t> ids;
     for (const auto& note : notes) {
-        const Json capture = px.appeler(PRINCIPALE, "captures_ecran_entier");
+        const Json capture = px.reponse(PRINCIPALE, "captures_ecran_entier");
         ASSERT_TRUE(capture.is_object() && capture.contains("id")) << capture.dump() << "\n" << px.diagnostic();
         ids.push_back(capture["id"].get<int64_t>());
-        px.appeler(PRINCIPALE, "captures_noter", {{"id", ids.back()}, {"note", note}});
+        px.reponse(PRINCIPALE, "captures_noter", {{"id", ids.back()}, {"note", note}});
     }
     ASSERT_LT(ids[0], ids[1]);
     ASSERT_LT(ids[1], ids[2]);
@@ -164,7 +139,7 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
         auto r = px.c->executer(PRINCIPALE, "return 1;");
         return !r && r.error().find("introuvable") != std::string::npos;
     })) << "the main window is still there";
-    px.appeler(PASTILLE, "principale_ouvrir", {{"section", "galerie"}});
+    px.reponse(PASTILLE, "principale_ouvrir", {{"section", "galerie"}});
     ASSERT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[2], ids[1], ids[0]}), 30s)) << px.diagnostic();
     EXPECT_TRUE(px.attendre(PRINCIPALE, "return " + titre_de_la_carte(ids[1]) + " === " + Json(nouveau).dump() + ";"))
         << px.js(PRINCIPALE, "return " + titre_de_la_carte(ids[1]) + ";").dump();

@@ -11,17 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "outils/controle.hpp"
-#include "outils/dossier_temp.hpp"
-#include "outils/processus.hpp"
+#include "outils/pilote.hpp"
 
 namespace pixomare::test {
 
-struct HoteEssai {
-    DossierTemp d;
-    std::unique_ptr<Processus> p;
-    std::unique_ptr<ClientControle> c;
-
+struct HoteEssai : Pilote {
     // Variables set over the usual test environment (DISPLAY of a private X server).
     std::map<std::string, std::optional<std::string>> env_en_plus;
 
@@ -39,12 +33,8 @@ struct HoteEssai {
             args.push_back(f);
         }
         p = std::make_unique<Processus>(PIXOMARE_HOTE_ESSAI, args, environnement(), d / "hote");
-        auto client = ClientControle::connecter(d / "fr.talvene.pixomare.controle");
-        if (!client) {
-            ADD_FAILURE() << client.error() << "\n" << p->sortie_erreur();
-            return;
-        }
-        c = std::move(*client);
+        connecter(d / "fr.talvene.pixomare.controle");
+        if (!c) return;
         for (const auto& f : fenetres) attendre_page(f.substr(0, f.find('=')));
     }
 
@@ -70,29 +60,8 @@ struct HoteEssai {
             << "page of " << label << " not loaded\n" << p->sortie_erreur();
     }
 
-    // The script's JSON result; a failure fails the test and gives null.
-    Json js(const std::string& label, const std::string& script) {
-        if (!c) return Json();
-        auto r = c->executer(label, script);
-        if (!r) {
-            ADD_FAILURE() << label << ": " << r.error() << (p->attendre(std::chrono::milliseconds(0)) ? "\n" + p->sortie_erreur() : "");
-            return Json();
-        }
-        return *r;
-    }
-
-    // Calls a command from the page of `label`: {"ok": answer} or {"erreur": rejection}.
-    Json appeler(const std::string& label, const std::string& nom, const Json& args) {
-        return js(label, "try { return { ok: await window.__PIXOMARE__.invoke(" + Json(nom).dump() + ", " + args.dump() +
-                             ") ?? null }; } catch (e) { return { erreur: e }; }");
-    }
-
     // A window operation through the test command bodies.
     Json fenetre(const Json& op) { return appeler("principale", "captures_menu", op); }
-
-    bool attendre(const std::string& label, const std::string& script) {
-        return c && c->attendre_vrai(label, script);
-    }
 };
 
 // A decoded snapshot, RGBA.
