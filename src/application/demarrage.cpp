@@ -54,21 +54,13 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     auto boucle = creer_boucle_principale();
     auto app = std::make_unique<Application>(std::move(contexte), env, dossiers, *boucle);
 
-    // The single-instance key lives in the session's runtime folder, or in the
-    // data folder when the session has none.
-    std::filesystem::path dossier_cle;
-    if (auto execution = dossiers.execution()) {
-        dossier_cle = *execution;
-    } else {
-        auto donnees = preparer_dossier_donnees(dossiers, app->contexte().identifiant);
-        if (!donnees) echec_demarrage(donnees.error());
-        dossier_cle = *donnees;
-    }
+    auto dossier_cle = dossier_de_session(dossiers, app->contexte().identifiant);
+    if (!dossier_cle) echec_demarrage(dossier_cle.error());
     SecondLancement moi;
     for (int i = 0; i < argc; ++i) moi.arguments.emplace_back(argv[i]);
     std::error_code e;
     moi.dossier_courant = std::filesystem::current_path(e).string();
-    auto instance = creer_instance_unique(dossier_cle, app->contexte().identifiant);
+    auto instance = creer_instance_unique(*dossier_cle, app->contexte().identifiant);
     Application* brut = app.get();
     auto issue = instance->acquerir(moi, [brut](SecondLancement s) { sur_seconde_instance(*brut, std::move(s)); });
     if (!issue) echec_demarrage(issue.error());

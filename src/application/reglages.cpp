@@ -16,6 +16,11 @@ Resultat<std::filesystem::path> preparer_dossier_donnees(const DossiersConnus& d
     return dossier;
 }
 
+Resultat<std::filesystem::path> dossier_de_session(const DossiersConnus& dossiers, std::string_view identifiant) {
+    if (auto execution = dossiers.execution()) return *execution;
+    return preparer_dossier_donnees(dossiers, identifiant);
+}
+
 Resultat<BaseOuverte> ouvrir_base(const std::filesystem::path& dossier_donnees) {
     const auto chemin = dossier_donnees / "pixomare.db";
     auto base = Base::ouvrir(chemin);

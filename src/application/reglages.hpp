@@ -18,6 +18,10 @@ struct BaseOuverte {
 // The data folder of an identifier, created with its parents.
 Resultat<std::filesystem::path> preparer_dossier_donnees(const DossiersConnus& dossiers, std::string_view identifiant);
 
+// Where per-session files live: the session's runtime folder, or the data
+// folder when the session has none.
+Resultat<std::filesystem::path> dossier_de_session(const DossiersConnus& dossiers, std::string_view identifiant);
+
 // Opens (or creates) pixomare.db in the data folder, WAL, 5 s busy timeout.
 Resultat<BaseOuverte> ouvrir_base(const std::filesystem::path& dossier_donnees);
 

@@ -249,7 +249,7 @@ JsonOrdonne capture_json(const Capture& c) {
 }
 
 void ecrire_capture_json(const Capture& capture, std::string& sortie) {
-    sortie += capture_json(capture).dump(-1, ' ', false, JsonOrdonne::error_handler_t::replace);
+    sortie += ecrire_json(capture_json(capture));
 }
 
 JsonOrdonne capture_en_json(Capture capture) { return capture_json(capture); }

@@ -61,7 +61,7 @@ std::string ecrire_derniere_zone_texte(const DerniereZone& z) {
     j["taille"] = {z.taille[0], z.taille[1]};
     j["ecran"] = z.ecran;
     j["echelle"] = z.echelle;
-    return j.dump(-1, ' ', false, JsonOrdonne::error_handler_t::replace);
+    return ecrire_json(j);
 }
 
 std::optional<DerniereZone> lire_derniere_zone_texte(std::string_view texte) {

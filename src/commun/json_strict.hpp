@@ -19,4 +19,7 @@ Resultat<Json> lire_json_strict(std::string_view texte);
 // Canonical stored form: compact, object members in ascending key order.
 std::string ecrire_json_canonique(const Json& valeur);
 
+// Compact, members in their insertion order; invalid UTF-8 is replaced.
+std::string ecrire_json(const JsonOrdonne& valeur);
+
 }  // namespace pixomare

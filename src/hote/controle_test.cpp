@@ -27,7 +27,6 @@ struct Session {
     Json id;
 };
 
-std::string texte(const JsonOrdonne& j) { return j.dump(-1, ' ', false, JsonOrdonne::error_handler_t::replace); }
 
 class CanalControleTest final : public CanalControle {
 public:
@@ -82,7 +81,7 @@ private:
 
     static void repondre(Session* s, JsonOrdonne reponse) {
         if (!s->id.is_null()) reponse["id"] = JsonOrdonne::parse(s->id.dump());
-        const std::string t = texte(reponse) + "\n";
+        const std::string t = ecrire_json(reponse) + "\n";
         GOutputStream* sortie = g_io_stream_get_output_stream(G_IO_STREAM(s->connexion.get()));
         if (!g_output_stream_write_all(sortie, t.data(), t.size(), nullptr, nullptr, nullptr)) {
             delete s;
@@ -157,18 +156,13 @@ private:
 }  // namespace
 
 std::unique_ptr<CanalControle> demarrer_canal_controle(Application& app, FenetresWeb& fenetres) {
-    std::filesystem::path dossier;
-    if (auto execution = app.dossiers().execution()) {
-        dossier = *execution;
-    } else {
-        auto donnees = preparer_dossier_donnees(app.dossiers(), app.contexte().identifiant);
-        if (!donnees) {
-            std::fprintf(stderr, "canal de contrôle : %s\n", donnees.error().c_str());
-            return nullptr;
-        }
-        dossier = *donnees;
+    // Beside the single-instance key, where the tests look for it.
+    auto dossier = dossier_de_session(app.dossiers(), app.contexte().identifiant);
+    if (!dossier) {
+        std::fprintf(stderr, "canal de contrôle : %s\n", dossier.error().c_str());
+        return nullptr;
     }
-    auto canal = std::make_unique<CanalControleTest>(fenetres, dossier / (app.contexte().identifiant + ".controle"));
+    auto canal = std::make_unique<CanalControleTest>(fenetres, *dossier / (app.contexte().identifiant + ".controle"));
     if (auto r = canal->ecouter(); !r) {
         std::fprintf(stderr, "canal de contrôle : %s\n", r.error().c_str());
         return nullptr;

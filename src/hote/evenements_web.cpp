@@ -17,7 +17,6 @@ void livrer(const FenetreWeb& f, const std::string& nom, const std::string& char
     executer_dans_page(f.vue, corps.c_str(), g_variant_dict_end(&arguments));
 }
 
-std::string texte(const JsonOrdonne& charge) { return charge.dump(-1, ' ', false, JsonOrdonne::error_handler_t::replace); }
 
 void envoyer(Runtime& runtime, FenetresWeb& fenetres, std::optional<std::string> label, std::string nom,
              std::string charge) {
@@ -33,11 +32,11 @@ void envoyer(Runtime& runtime, FenetresWeb& fenetres, std::optional<std::string>
 }  // namespace
 
 void EvenementsWeb::emettre(std::string_view nom, const JsonOrdonne& charge) {
-    envoyer(m_runtime, m_fenetres, std::nullopt, std::string(nom), texte(charge));
+    envoyer(m_runtime, m_fenetres, std::nullopt, std::string(nom), ecrire_json(charge));
 }
 
 void EvenementsWeb::emettre_vers(std::string_view label, std::string_view nom, const JsonOrdonne& charge) {
-    envoyer(m_runtime, m_fenetres, std::string(label), std::string(nom), texte(charge));
+    envoyer(m_runtime, m_fenetres, std::string(label), std::string(nom), ecrire_json(charge));
 }
 
 }  // namespace pixomare

@@ -214,12 +214,7 @@ Resultat<void> FenetresWeb::redimensionner(std::string_view label, double largeu
 
 Resultat<GeometrieFenetre> FenetresWeb::geometrie(std::string_view label) const {
     FenetreWeb* f = PIX_ESSAYER(chercher(label));
-    gint x, y, l, h;
-    gtk_window_get_position(f->fenetre, &x, &y);
-    gtk_window_get_size(f->fenetre, &l, &h);
-    const int e = gtk_widget_get_scale_factor(GTK_WIDGET(f->fenetre));
-    return GeometrieFenetre{x * e, y * e, static_cast<uint32_t>(std::max(0, l) * e),
-                            static_cast<uint32_t>(std::max(0, h) * e), static_cast<double>(e)};
+    return geometrie_de(f->fenetre);
 }
 
 Resultat<void> FenetresWeb::changer_fragment(std::string_view label, std::string_view fragment) {
@@ -280,6 +275,15 @@ void FenetresWeb::oublier(FenetreWeb& f) {
     auto garde = std::move(it->second);
     m_fenetres.erase(it);
     if (gestionnaire) gestionnaire(EvenementFenetre::detruite);
+}
+
+GeometrieFenetre geometrie_de(GtkWindow* fenetre) {
+    gint x, y, l, h;
+    gtk_window_get_position(fenetre, &x, &y);
+    gtk_window_get_size(fenetre, &l, &h);
+    const int e = gtk_widget_get_scale_factor(GTK_WIDGET(fenetre));
+    return GeometrieFenetre{x * e, y * e, static_cast<uint32_t>(std::max(0, l) * e),
+                            static_cast<uint32_t>(std::max(0, h) * e), static_cast<double>(e)};
 }
 
 void executer_dans_page(WebKitWebView* vue, const char* corps, GVariant* arguments) {

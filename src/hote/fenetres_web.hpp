@@ -74,4 +74,7 @@ private:
 // spliced into the source); the result is dropped.
 void executer_dans_page(WebKitWebView* vue, const char* corps, GVariant* arguments);
 
+// Where the window stands on the screen, in device pixels.
+GeometrieFenetre geometrie_de(GtkWindow* fenetre);
+
 }  // namespace pixomare

@@ -113,13 +113,12 @@ std::expected<std::filesystem::path, RefusFichier> PorteeFichiers::resoudre(cons
 }
 
 FichierOuvert::FichierOuvert(FichierOuvert&& autre) noexcept
-    : m_fd(std::exchange(autre.m_fd, -1)), m_taille(autre.m_taille) {}
+    : m_fd(std::exchange(autre.m_fd, -1)) {}
 
 FichierOuvert& FichierOuvert::operator=(FichierOuvert&& autre) noexcept {
     if (this != &autre) {
         if (m_fd >= 0) ::close(m_fd);
         m_fd = std::exchange(autre.m_fd, -1);
-        m_taille = autre.m_taille;
     }
     return *this;
 }
@@ -169,7 +168,7 @@ ReponseFichier repondre_fichier(const PorteeFichiers& portee, std::string_view m
         return refus(RefusFichier::introuvable);
     }
     const uint64_t taille = static_cast<uint64_t>(st.st_size);
-    r.fichier = FichierOuvert(fd, taille);
+    r.fichier = FichierOuvert(fd);
     r.entetes.emplace_back("Content-Type", std::string(type_mime(*reel)));
     r.entetes.emplace_back("Accept-Ranges", "bytes");
     r.entetes.emplace_back("X-Content-Type-Options", "nosniff");

@@ -41,7 +41,7 @@ private:
 class FichierOuvert {
 public:
     FichierOuvert() = default;
-    explicit FichierOuvert(int fd, uint64_t taille) : m_fd(fd), m_taille(taille) {}
+    explicit FichierOuvert(int fd) : m_fd(fd) {}
     FichierOuvert(FichierOuvert&& autre) noexcept;
     FichierOuvert& operator=(FichierOuvert&& autre) noexcept;
     FichierOuvert(const FichierOuvert&) = delete;
@@ -49,13 +49,11 @@ public:
     ~FichierOuvert();
 
     int fd() const { return m_fd; }
-    uint64_t taille() const { return m_taille; }
     // Hands the descriptor over to a new owner.
     int liberer();
 
 private:
     int m_fd = -1;
-    uint64_t m_taille = 0;
 };
 
 // What both file servers answer to one request: the status, its headers

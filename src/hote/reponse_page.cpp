@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char* SANS_REPONSE = "Travail interrompu : la commande n'a pas répondu.";
 
-std::string vers_texte(const JsonOrdonne& j) { return j.dump(-1, ' ', false, JsonOrdonne::error_handler_t::replace); }
-
 void envoyer(WebKitScriptMessageReply* reponse, JSCContext* contexte, const std::string& texte) {
     auto valeur = gtk::GRef<JSCValue>::adopter(jsc_value_new_string(contexte, texte.c_str()));
     webkit_script_message_reply_return_value(reponse, valeur.get());
@@ -21,12 +19,12 @@ void envoyer(WebKitScriptMessageReply* reponse, JSCContext* contexte, const std:
 }  // namespace
 
 std::string texte_reponse(const Resultat<Reponse>& r) {
-    if (!r) return vers_texte(JsonOrdonne{{"erreur", r.error()}});
+    if (!r) return ecrire_json(JsonOrdonne{{"erreur", r.error()}});
     if (const auto* octets = std::get_if<Octets>(&*r)) {
         gtk::GChaine b64(g_base64_encode(octets->data(), octets->size()));
-        return vers_texte(JsonOrdonne{{"octets", gtk::texte(b64)}});
+        return ecrire_json(JsonOrdonne{{"octets", gtk::texte(b64)}});
     }
-    return vers_texte(JsonOrdonne{{"ok", std::get<JsonOrdonne>(*r)}});
+    return ecrire_json(JsonOrdonne{{"ok", std::get<JsonOrdonne>(*r)}});
 }
 
 ReponsePage::ReponsePage(Runtime& runtime, WebKitScriptMessageReply* reponse, JSCContext* contexte)
@@ -48,7 +46,7 @@ void ReponsePage::repondre(const Resultat<Reponse>& r) {
     if (m_repondue.exchange(true)) return;
     // Answered on the main thread (the synchronous commands): at once,
     // saving a trip through the loop.
-    if (g_main_context_is_owner(g_main_context_default())) return transmettre(texte_reponse(r));
+    if (m_runtime.sur_fil_principal()) return transmettre(texte_reponse(r));
     m_runtime.poster_main([moi = shared_from_this(), texte = texte_reponse(r)] { moi->transmettre(texte); });
 }
 

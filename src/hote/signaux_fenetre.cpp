@@ -20,12 +20,7 @@ void on_destroy(GtkWidget*, gpointer f) { de(f).proprietaire->oublier(de(f)); }
 
 gboolean on_configure_event(GtkWidget*, GdkEventConfigure*, gpointer donnees) {
     FenetreWeb& f = de(donnees);
-    gint x, y, l, h;
-    gtk_window_get_position(f.fenetre, &x, &y);
-    gtk_window_get_size(f.fenetre, &l, &h);
-    const int echelle = gtk_widget_get_scale_factor(GTK_WIDGET(f.fenetre));
-    const GeometrieFenetre g{x * echelle, y * echelle, static_cast<uint32_t>(l * echelle),
-                             static_cast<uint32_t>(h * echelle), static_cast<double>(echelle)};
+    const GeometrieFenetre g = geometrie_de(f.fenetre);
     const auto avant = f.geometrie_connue;
     f.geometrie_connue = g;
     const bool deplacee = !avant || avant->x != g.x || avant->y != g.y;
