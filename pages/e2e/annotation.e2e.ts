@@ -1,24 +1,16 @@
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
+import type { Point } from '../src/annotation/geometrie';
 import type { Forme } from '../src/commun/types';
-import { scriptFauxCoeur, type AppelRecu, type Contrat } from '../tests/faux-coeur';
+import { scriptFauxCoeur, type AppelRecu } from '../tests/faux-coeur';
 import { validerFormes } from '../tests/valider-formes';
 import type { Banc } from './banc/annotation';
 import { IMAGE, pixelMotif } from './banc/motif';
 import { DOSSIER_BANC } from './construire-banc';
-import { servirPendantLesTests } from './serveur';
-
-const contrat = JSON.parse(readFileSync(resolve(import.meta.dirname, '../../contrat/contrat.json'), 'utf8')) as Contrat;
+import { contrat, servirPendantLesTests } from './serveur';
 
 /** The bench shows the zone at (40, 30) of 320 x 240 pixels, two CSS pixels per canvas pixel. */
 const ZONE = { x: 40, y: 30, largeur: 320, hauteur: 240 };
 const K = 2;
-
-interface Point {
-  x: number;
-  y: number;
-}
 
 const origine = servirPendantLesTests(DOSSIER_BANC, 'e2e/banc/annotation.html', contrat.csp);
 

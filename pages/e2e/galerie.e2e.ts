@@ -1,36 +1,21 @@
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
 import type { Capture, EtatsRaccourcis } from '../src/commun/types';
-import { scriptFauxCoeur, type AppelRecu, type Contrat, type FauxCoeur } from '../tests/faux-coeur';
-import { servirPendantLesTests } from './serveur';
+import { captureExemple } from '../tests/capture-exemple';
+import { scriptFauxCoeur, type AppelRecu, type FauxCoeur } from '../tests/faux-coeur';
+import { DIST, contrat, servirPendantLesTests } from './serveur';
 
-const contrat = JSON.parse(readFileSync(resolve(import.meta.dirname, '../../contrat/contrat.json'), 'utf8')) as Contrat;
-const DIST = resolve(import.meta.dirname, '../dist');
-
+/** Dates and file names follow the id, so that every record of a list is distinct. */
 function capture(id: number, champs: Partial<Capture>): Capture {
-  return {
+  return captureExemple({
     id,
     creeLe: `2026-12-1${id}T20:15:30`,
     modifieLe: `2026-12-1${id}T20:15:30.${id}00`,
     origine: `/c/2026-12/capture-${id}.png`,
     rendu: `/c/2026-12/capture-${id}.rendu.png`,
     vignette: `/c/2026-12/capture-${id}.vignette.png`,
-    largeur: 1200,
-    hauteur: 800,
-    ecran: 'HDMI-1',
-    echelle: 1,
     fenetre: '',
-    application: 'Firefox',
-    note: '',
-    formes: [],
-    recadrage: null,
-    texte: null,
-    fond: null,
-    dureeMs: null,
-    orientation: 0,
     ...champs,
-  };
+  });
 }
 
 const FACTURE = capture(3, { fenetre: 'Facture', texte: '' });

@@ -1,11 +1,6 @@
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
-import { scriptFauxCoeur, type Contrat } from '../tests/faux-coeur';
-import { servirPendantLesTests } from './serveur';
-
-const contrat = JSON.parse(readFileSync(resolve(import.meta.dirname, '../../contrat/contrat.json'), 'utf8')) as Contrat;
-const DIST = resolve(import.meta.dirname, '../dist');
+import { scriptFauxCoeur } from '../tests/faux-coeur';
+import { DIST, contrat, servirPendantLesTests } from './serveur';
 
 const INTER_500 = '500 16px Inter';
 const INTER_600 = '600 16px Inter';

@@ -1,9 +1,16 @@
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, resolve, sep } from 'node:path';
 import type { AddressInfo } from 'node:net';
 import { test } from '@playwright/test';
+import type { Contrat } from '../tests/faux-coeur';
+
+/** The host's contract, read from the shared file so the fake core and the CSP follow it. */
+export const contrat = JSON.parse(readFileSync(resolve(import.meta.dirname, '../../contrat/contrat.json'), 'utf8')) as Contrat;
+
+/** The built pages, as `npm run build` leaves them. */
+export const DIST = resolve(import.meta.dirname, '../dist');
 
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',

@@ -1,14 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { coteBloc, matriceOrientation, pixelliser, rectanglePixels, type Matrice } from '../src/annotation/pixels';
-import { tailleOrientee, type Point, type Taille } from '../src/annotation/geometrie';
-
-/** Where a source pixel lands once the image of size W x H is drawn with orientation o, step by step. */
-function orienter(p: Point, o: number, { largeur: W, hauteur: H }: Taille): Point {
-  let q = o >= 4 ? { x: W - p.x, y: p.y } : { ...p };
-  const hauteurs = [H, W, H];
-  for (let i = 0; i < o % 4; i += 1) q = { x: (hauteurs[i] as number) - q.y, y: q.x };
-  return q;
-}
+import { tailleOrientee, type Point } from '../src/annotation/geometrie';
+import { orienter } from './orientation';
 
 const appliquer = ([a, b, c, d, e, f]: Matrice, p: Point): Point => ({ x: a * p.x + c * p.y + e, y: b * p.x + d * p.y + f });
 

@@ -14,20 +14,11 @@ import {
   tournerFormes,
   zoneEnPixels,
   type Geste,
-  type Point,
-  type Taille,
 } from '../src/annotation/geometrie';
 import type { Forme } from '../src/commun/types';
+import { orienter } from './orientation';
 
 const GESTES: Geste[] = ['pivoter', 'horizontal', 'vertical'];
-
-/** Where a source pixel lands once the image of size W x H is drawn with orientation o. */
-function orienter(p: Point, o: number, { largeur: W, hauteur: H }: Taille): Point {
-  let q = o >= 4 ? { x: W - p.x, y: p.y } : { ...p };
-  const hauteurs = [H, W, H];
-  for (let i = 0; i < o % 4; i += 1) q = { x: (hauteurs[i] as number) - q.y, y: q.x };
-  return q;
-}
 
 /** A mock text measure: 0.6 of the size per character. */
 const mesurer = (texte: string, taille: number) => [...texte].length * taille * 0.6;

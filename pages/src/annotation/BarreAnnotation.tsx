@@ -24,20 +24,15 @@ function Separateur() {
 export function BarreAnnotation({ edition, palette = 'haut', children, className, style }: ProprietesBarre) {
   const [ouverte, setOuverte] = useState(false);
   const zonePalette = useRef<HTMLDivElement>(null);
-  const choisirRef = useRef(edition.choisir);
-  useEffect(() => {
-    choisirRef.current = edition.choisir;
-  }, [edition.choisir]);
-
   useEffect(() => {
     const surTouche = (e: KeyboardEvent) => {
       if (cibleEditable(e.target)) return;
       const outil = outilDeTouche(e);
-      if (outil !== null) choisirRef.current({ outil });
+      if (outil !== null) edition.choisir({ outil });
     };
     window.addEventListener('keydown', surTouche);
     return () => window.removeEventListener('keydown', surTouche);
-  }, []);
+  }, [edition.choisir]);
 
   useEffect(() => {
     if (!ouverte) return;

@@ -25,11 +25,11 @@ import {
   type IdPoignee,
 } from './formes';
 import { echelleSure, type Point, type Rectangle } from './geometrie';
-import { definitionOutil } from './outils';
+import { TAILLE_TEXTE, definitionOutil } from './outils';
 import { ChampTexte } from './ChampTexte';
 import { dessinerScene, police, tailleCanevas, type ImageAnnotee } from './rendu';
 import { styleNormalise, type Choix } from './style';
-import { TAILLE_TEXTE, bornesForme, curseurSurvol, formeSousPoint, mesureSansCanevas, poigneeSousPoint } from './toucher';
+import { bornesForme, curseurSurvol, formeSousPoint, mesureSansCanevas, poigneeSousPoint } from './toucher';
 
 /** What the canvas editor offers its page. */
 export interface OperationsCanevas {

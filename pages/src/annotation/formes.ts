@@ -3,7 +3,7 @@
  * restyling. Pure: no React, no DOM. Coordinates are canvas pixels.
  */
 import type { Forme, FormeCadre, FormeSegment, TypeCadre, TypeSegment } from '../commun/types';
-import type { Point, Rectangle } from './geometrie';
+import { rectangleEntre, type Point } from './geometrie';
 import type { Outil } from './outils';
 import type { Choix } from './style';
 
@@ -30,10 +30,6 @@ export function estCadre(f: Forme): f is FormeCadre {
 /** Positions placed by a click and pencil points keep one decimal. */
 export function auDixieme(v: number): number {
   return Math.round(v * 10) / 10;
-}
-
-export function rectangleEntre(a: Point, b: Point): Rectangle {
-  return { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), largeur: Math.abs(b.x - a.x), hauteur: Math.abs(b.y - a.y) };
 }
 
 /** The shape a drag of a two-point tool makes from `depart` to `point`; null for the other tools. */

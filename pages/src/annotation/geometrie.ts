@@ -4,6 +4,8 @@
  * Pure functions: no React, no DOM.
  */
 import type { Capture, Fond, Forme, Recadrage } from '../commun/types';
+import { TAILLE_TEXTE } from './outils';
+import { styleNormalise } from './style';
 
 declare const espace: unique symbol;
 
@@ -81,26 +83,24 @@ export function deplacerPoint(p: Point, geste: Geste, taille: Taille): Point {
   }
 }
 
-function normaliser(a: Point, b: Point): Rectangle {
+export function rectangleEntre(a: Point, b: Point): Rectangle {
+  return { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), largeur: Math.abs(b.x - a.x), hauteur: Math.abs(b.y - a.y) };
+}
+
+/** The same rectangle with a non-negative width and height, for shapes drawn leftwards or upwards. */
+export function cadreNormal(r: Rectangle): Rectangle {
   return {
-    x: Math.min(a.x, b.x),
-    y: Math.min(a.y, b.y),
-    largeur: Math.abs(b.x - a.x),
-    hauteur: Math.abs(b.y - a.y),
+    x: Math.min(r.x, r.x + r.largeur),
+    y: Math.min(r.y, r.y + r.hauteur),
+    largeur: Math.abs(r.largeur),
+    hauteur: Math.abs(r.hauteur),
   };
 }
 
 function deplacerRectangle(r: Rectangle, geste: Geste, taille: Taille): Rectangle {
   const a = deplacerPoint({ x: r.x, y: r.y }, geste, taille);
   const b = deplacerPoint({ x: r.x + r.largeur, y: r.y + r.hauteur }, geste, taille);
-  return normaliser(a, b);
-}
-
-const FACTEURS_TAILLE: Record<number, number> = { 1: 0.6, 2: 1, 3: 1.6 };
-
-/** Size factor of a shape: sizes other than 1 and 3 count as 2. */
-export function facteurTaille(taille: number | undefined): number {
-  return FACTEURS_TAILLE[taille ?? 2] ?? 1;
+  return rectangleEntre(a, b);
 }
 
 /** A display scale that is absent, zero, negative or not finite counts as 1. */
@@ -108,9 +108,9 @@ export function echelleSure(echelle: number | null | undefined): number {
   return typeof echelle === 'number' && Number.isFinite(echelle) && echelle > 0 ? echelle : 1;
 }
 
-/** Text size of a `texte` shape in pixels. */
+/** Text size of a `texte` shape in pixels, as the renderer and the hit-test size it. */
 export function tailleTexte(forme: Forme, echelle: number): number {
-  return 20 * facteurTaille(forme.taille) * echelleSure(echelle);
+  return TAILLE_TEXTE * styleNormalise(forme).facteur * echelleSure(echelle);
 }
 
 /** Moves every shape with the image; a text keeps its upright writing around its mapped centre. */

@@ -51,6 +51,9 @@ export function epaisseurBase(type: string): number {
   return PAR_OUTIL.get(type as Outil)?.epaisseur ?? 0;
 }
 
+/** Text size in pixels before the size factor and the display scale. */
+export const TAILLE_TEXTE = 20;
+
 export interface Couleur {
   couleur: string;
   nom: string;

@@ -4,10 +4,11 @@
  * through the canvas text calls only, never through markup.
  */
 import type { Forme } from '../commun/types';
-import type { Rectangle, Taille } from './geometrie';
+import { cadreNormal, type Rectangle, type Taille } from './geometrie';
+import { TAILLE_TEXTE, epaisseurBase } from './outils';
 import { coteBloc, matriceOrientation, pixelliser, rectanglePixels } from './pixels';
 import { luminance, styleNormalise } from './style';
-import { COTE_TAMPON, RAYON_ETAPE, TAILLE_TEXTE, grandeur } from './toucher';
+import { COTE_TAMPON, RAYON_ETAPE, grandeur } from './toucher';
 
 export type ImageAnnotee = HTMLImageElement | HTMLCanvasElement | ImageBitmap | OffscreenCanvas;
 
@@ -56,24 +57,15 @@ function trait(ctx: Ctx, x1: number, y1: number, x2: number, y2: number, largeur
   ctx.stroke();
 }
 
-function cadreNormal(r: Rectangle): Rectangle {
-  return {
-    x: Math.min(r.x, r.x + r.largeur),
-    y: Math.min(r.y, r.y + r.hauteur),
-    largeur: Math.abs(r.largeur),
-    hauteur: Math.abs(r.hauteur),
-  };
-}
-
 const DESSINS: { [T in Forme['type']]: DessinForme<T> } = {
   rectangle(ctx, f, s) {
-    ctx.lineWidth = 4 * s;
+    ctx.lineWidth = epaisseurBase(f.type) * s;
     const r = cadreNormal(f);
     ctx.strokeRect(r.x, r.y, r.largeur, r.hauteur);
   },
   ellipse(ctx, f, s) {
     const r = cadreNormal(f);
-    ctx.lineWidth = 4 * s;
+    ctx.lineWidth = epaisseurBase(f.type) * s;
     ctx.beginPath();
     ctx.ellipse(r.x + r.largeur / 2, r.y + r.hauteur / 2, r.largeur / 2, r.hauteur / 2, 0, 0, 2 * Math.PI);
     ctx.stroke();
@@ -100,7 +92,7 @@ const DESSINS: { [T in Forme['type']]: DessinForme<T> } = {
         ctx.drawImage(ctx.canvas, sx, sy, r.largeur / 2, r.hauteur / 2, r.x, r.y, r.largeur, r.hauteur);
       }
     }
-    ctx.lineWidth = 4 * s;
+    ctx.lineWidth = epaisseurBase(f.type) * s;
     ctx.strokeRect(r.x, r.y, r.largeur, r.hauteur);
   },
   tampon(ctx, f, s) {
@@ -112,15 +104,15 @@ const DESSINS: { [T in Forme['type']]: DessinForme<T> } = {
   surligneur(ctx, f, s) {
     ctx.globalAlpha = 0.35;
     ctx.lineCap = 'butt';
-    trait(ctx, f.x1, f.y1, f.x2, f.y2, 18 * s);
+    trait(ctx, f.x1, f.y1, f.x2, f.y2, epaisseurBase(f.type) * s);
   },
   ligne(ctx, f, s) {
-    trait(ctx, f.x1, f.y1, f.x2, f.y2, 5 * s);
+    trait(ctx, f.x1, f.y1, f.x2, f.y2, epaisseurBase(f.type) * s);
   },
   crayon(ctx, f, s) {
     const n = Math.floor(f.points.length / 2);
     if (n === 0) return;
-    ctx.lineWidth = 4 * s;
+    ctx.lineWidth = epaisseurBase(f.type) * s;
     ctx.beginPath();
     ctx.moveTo(f.points[0] as number, f.points[1] as number);
     if (n === 1) ctx.lineTo(f.points[0] as number, f.points[1] as number);
@@ -130,7 +122,7 @@ const DESSINS: { [T in Forme['type']]: DessinForme<T> } = {
   fleche(ctx, f, s) {
     const a = Math.atan2(f.y2 - f.y1, f.x2 - f.x1);
     const h = 18 * s;
-    trait(ctx, f.x1, f.y1, f.x2 - 0.6 * h * Math.cos(a), f.y2 - 0.6 * h * Math.sin(a), 5 * s);
+    trait(ctx, f.x1, f.y1, f.x2 - 0.6 * h * Math.cos(a), f.y2 - 0.6 * h * Math.sin(a), epaisseurBase(f.type) * s);
     ctx.beginPath();
     ctx.moveTo(f.x2, f.y2);
     ctx.lineTo(f.x2 - h * Math.cos(a - 0.45), f.y2 - h * Math.sin(a - 0.45));

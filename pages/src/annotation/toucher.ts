@@ -4,16 +4,15 @@
  * (CSS pixels per canvas pixel), so tolerances given in CSS pixels are divided by it.
  */
 import type { Forme } from '../commun/types';
-import { echelleSure, type Mesure, type Point, type Rectangle } from './geometrie';
-import { estCadre, estSegment, poignees, rectangleEntre, type IdPoignee } from './formes';
-import { epaisseurBase, type Outil } from './outils';
+import { cadreNormal, echelleSure, rectangleEntre, type Mesure, type Point, type Rectangle } from './geometrie';
+import { estCadre, estSegment, poignees, type IdPoignee } from './formes';
+import { TAILLE_TEXTE, epaisseurBase, type Outil } from './outils';
 import { styleNormalise } from './style';
 
 export const TOLERANCE_CSS = 6;
 export const PRISE_POIGNEE_CSS = 8;
 export const RAYON_ETAPE = 13;
 export const COTE_TAMPON = 36;
-export const TAILLE_TEXTE = 20;
 
 /** Without a canvas a text is as wide as its characters at 0.6 of the size each. */
 export const mesureSansCanevas: Mesure = (texte, taille) => [...texte].length * taille * 0.6;
@@ -21,10 +20,6 @@ export const mesureSansCanevas: Mesure = (texte, taille) => [...texte].length * 
 /** s: the shape's size factor times the display scale. */
 export function grandeur(f: Forme, echelle: number): number {
   return styleNormalise(f).facteur * echelleSure(echelle);
-}
-
-function cadreNormal(r: Rectangle): Rectangle {
-  return rectangleEntre({ x: r.x, y: r.y }, { x: r.x + r.largeur, y: r.y + r.hauteur });
 }
 
 export function bornesForme(f: Forme, echelle: number, mesurer: Mesure = mesureSansCanevas): Rectangle {

@@ -20,7 +20,7 @@ import { FicheCapture } from './FicheCapture';
 import { captureDuFragment } from './fragment';
 import { Section } from './Section';
 import { supprimerEnSuite } from './suppression';
-import { compteCaptures, confirmationSuppression, estVideo, texteEchecSuppression, titreCapture } from './textes';
+import { compteCaptures, confirmationSuppression, texteEchecSuppression, titreCapture } from './textes';
 
 interface CibleFiche {
   capture: Capture;
@@ -97,7 +97,7 @@ export function VueGalerie() {
       client.fetchQuery(requeteCaptures('')).then(
         (toutes) => {
           const capture = toutes.find((c) => c.id === pointee.id);
-          if (capture !== undefined) setCible({ capture, edition: pointee.edition && !estVideo(capture) });
+          if (capture !== undefined) setCible({ capture, edition: pointee.edition });
         },
         (raison) => setErreurGalerie(texteErreur(raison)),
       );
