@@ -80,7 +80,7 @@ private:
     }
 
     static void repondre(Session* s, JsonOrdonne reponse) {
-        if (!s->id.is_null()) reponse["id"] = JsonOrdonne::parse(s->id.dump());
+        if (!s->id.is_null()) reponse["id"] = JsonOrdonne(s->id);
         const std::string t = ecrire_json(reponse) + "\n";
         GOutputStream* sortie = g_io_stream_get_output_stream(G_IO_STREAM(s->connexion.get()));
         if (!g_output_stream_write_all(sortie, t.data(), t.size(), nullptr, nullptr, nullptr)) {
@@ -126,7 +126,7 @@ private:
         gtk::GChaine json(jsc_value_is_undefined(valeur.get()) ? nullptr : jsc_value_to_json(valeur.get(), 0));
         auto lu = json ? lire_json_strict(json.get()) : Resultat<Json>(Json(nullptr));
         if (!lu) return repondre(s, {{"erreur", "Résultat illisible : " + lu.error()}});
-        repondre(s, {{"ok", JsonOrdonne::parse(lu->dump())}});
+        repondre(s, {{"ok", JsonOrdonne(*lu)}});
     }
 
     static cairo_status_t ecrire_png(void* tampon, const unsigned char* donnees, unsigned int n) {

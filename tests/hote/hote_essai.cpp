@@ -95,7 +95,7 @@ Resultat<Reponse> operer(Application& app, const Json& a, std::map<std::string, 
 void enregistrer_commandes_essai(Application& app) {
     Aiguilleur& a = app.commandes();
     a.enregistrer("captures_lister", [](Application&, const Arguments&, const AppelCommande& appel) -> Resultat<Reponse> {
-        return JsonOrdonne{{"label", appel.label}, {"args", JsonOrdonne::parse(appel.arguments.dump())}};
+        return JsonOrdonne{{"label", appel.label}, {"args", JsonOrdonne(appel.arguments)}};
     });
     a.enregistrer("captures_selection_arreter", [](Application&, const Arguments&, const AppelCommande& appel) -> Resultat<Reponse> {
         return JsonOrdonne{{"label", appel.label}, {"synchrone", true}};
@@ -111,7 +111,7 @@ void enregistrer_commandes_essai(Application& app) {
     });
     a.enregistrer("captures_noter", [](Application& app, const Arguments&, const AppelCommande& appel) -> Resultat<Reponse> {
         const Json& x = appel.arguments;
-        const auto charge = JsonOrdonne::parse(x.at("charge").dump());
+        const auto charge = JsonOrdonne(x.at("charge"));
         const auto nom = x.at("nom").get<std::string>();
         if (x.at("cible").is_string()) app.evenements().emettre_vers(x.at("cible").get<std::string>(), nom, charge);
         else app.evenements().emettre(nom, charge);
