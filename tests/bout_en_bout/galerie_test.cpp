@@ -62,12 +62,12 @@ std::string saisir(const std::string& testid, const std::string& valeur) {
            "champ.dispatchEvent(new Event('input', { bubbles: true }));";
 }
 
+// The ids of the cards shown, in order.
 const std::string IDS_CARTES =
-    "return [...document.querySelectorAll('[data-testid=\"capture-carte\"]')].map((c) => Number(c.dataset.id));";
+    "[...document.querySelectorAll('[data-testid=\"capture-carte\"]')].map((c) => Number(c.dataset.id))";
 
 std::string cartes_sont(const std::vector<int64_t>& ids) {
-    return "const ids = [...document.querySelectorAll('[data-testid=\"capture-carte\"]')].map((c) => Number(c.dataset.id));"
-           "return JSON.stringify(ids) === " + Json(Json(ids).dump()).dump() + ";";
+    return "return JSON.stringify(" + IDS_CARTES + ") === " + Json(Json(ids).dump()).dump() + ";";
 }
 
 // Every card's thumbnail has arrived through the asset protocol and decoded.
@@ -111,14 +111,14 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
 
     // Newest first, with their thumbnails.
     EXPECT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[2], ids[1], ids[0]})))
-        << px.js(PRINCIPALE, IDS_CARTES).dump();
+        << px.js(PRINCIPALE, "return " + IDS_CARTES + ";").dump();
     EXPECT_TRUE(px.attendre(PRINCIPALE, VIGNETTES_CHARGEES)) << px.diagnostic();
     EXPECT_EQ(px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"captures-compteur\"]')?.textContent;"),
               Json("3 captures"));
 
     // A word of one note leaves that capture alone; clearing brings all back.
     px.js(PRINCIPALE, saisir("captures-recherche", "  ticket "));
-    EXPECT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[1]}))) << px.js(PRINCIPALE, IDS_CARTES).dump();
+    EXPECT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[1]}))) << px.js(PRINCIPALE, "return " + IDS_CARTES + ";").dump();
     px.js(PRINCIPALE, saisir("captures-recherche", ""));
     EXPECT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[2], ids[1], ids[0]})));
 
