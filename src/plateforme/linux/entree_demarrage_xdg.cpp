@@ -1,14 +1,14 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <span>
 #include <string>
 #include <system_error>
 
 #include "plateforme/entree_demarrage.hpp"
 #include "plateforme/linux/ligne_exec.hpp"
+#include "plateforme/linux/remplacement_fichier.hpp"
 
 namespace pixomare {
 namespace {
@@ -32,40 +32,6 @@ std::string_view rogner_blancs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-// Writes the whole text to a fresh file beside `cible`, then renames it
-// over `cible`, so a reader never sees half an entry.
-std::expected<void, int> remplacer_fichier(const std::filesystem::path& cible, const std::string& texte) {
-    std::string modele = (cible.parent_path() / ("." + cible.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(modele.data());
-    if (fd < 0) return std::unexpected(errno);
-    auto echouer = [&](int code) -> std::expected<void, int> {
-        ::close(fd);
-        ::unlink(modele.c_str());
-        return std::unexpected(code);
-    };
-    size_t ecrit = 0;
-    while (ecrit < texte.size()) {
-        const ssize_t n = ::write(fd, texte.data() + ecrit, texte.size() - ecrit);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return echouer(errno);
-        }
-        ecrit += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) return echouer(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(modele.c_str());
-        return std::unexpected(code);
-    }
-    if (::rename(modele.c_str(), cible.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(modele.c_str());
-        return std::unexpected(code);
-    }
-    return {};
 }
 
 class EntreeDemarrageXdg final : public EntreeDemarrage {
@@ -109,7 +75,9 @@ public:
         std::filesystem::create_directories(fichier->parent_path(), e);
         if (e) return std::unexpected(e.value());
         const std::string texte = "[Desktop Entry]\nType=Application\nName=" + valeur_chaine(m_nom) + "\nExec=" + *exec + "\n";
-        return remplacer_fichier(*fichier, texte);
+        if (auto r = remplacer_fichier(*fichier, std::as_bytes(std::span(texte)), 0644, false); !r)
+            return std::unexpected(r.error().code);
+        return {};
     }
 
     std::expected<void, int> supprimer() override {
