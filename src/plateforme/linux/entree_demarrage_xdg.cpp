@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "commun/texte.hpp"
 #include "plateforme/entree_demarrage.hpp"
 #include "plateforme/linux/ligne_exec.hpp"
 #include "plateforme/linux/remplacement_fichier.hpp"
@@ -28,12 +29,6 @@ std::string valeur_chaine(std::string_view texte) {
     return sortie;
 }
 
-std::string_view rogner_blancs(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 class EntreeDemarrageXdg final : public EntreeDemarrage {
 public:
     EntreeDemarrageXdg(std::optional<std::filesystem::path> dossier, std::string nom)
@@ -51,15 +46,15 @@ public:
         std::string ligne;
         bool dans_groupe = false;
         while (std::getline(f, ligne)) {
-            const std::string_view l = rogner_blancs(ligne);
+            const std::string_view l = rogner_espaces_tabulations(ligne);
             if (l.empty() || l.front() == '#') continue;
             if (l.front() == '[') {
                 dans_groupe = l == "[Desktop Entry]";
                 continue;
             }
             const auto egal = l.find('=');
-            if (!dans_groupe || egal == std::string_view::npos || rogner_blancs(l.substr(0, egal)) != "Exec") continue;
-            const auto programme = programme_de_ligne_exec(rogner_blancs(l.substr(egal + 1)));
+            if (!dans_groupe || egal == std::string_view::npos || rogner_espaces_tabulations(l.substr(0, egal)) != "Exec") continue;
+            const auto programme = programme_de_ligne_exec(rogner_espaces_tabulations(l.substr(egal + 1)));
             if (!programme) return std::unexpected(programme.error());
             return std::optional<std::filesystem::path>(*programme);
         }
