@@ -45,8 +45,6 @@ std::string formater_local(Horloge::time_point instant, std::string_view format)
     return sortie;
 }
 
-std::string maintenant_secondes() { return formater_local(Horloge::now(), "%Y-%m-%dT%H:%M:%S"); }
-
 std::string maintenant_millisecondes() { return formater_local(Horloge::now(), "%Y-%m-%dT%H:%M:%S%.3f"); }
 
 }  // namespace pixomare

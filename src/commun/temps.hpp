@@ -12,8 +12,6 @@ using Horloge = std::chrono::system_clock;
 // milliseconds) and "%3f" (the milliseconds alone).
 std::string formater_local(Horloge::time_point instant, std::string_view format);
 
-// "%Y-%m-%dT%H:%M:%S" of now, the row-insert stamp.
-std::string maintenant_secondes();
 // "%Y-%m-%dT%H:%M:%S%.3f" of now, the edit stamp.
 std::string maintenant_millisecondes();
 

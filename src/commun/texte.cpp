@@ -106,4 +106,10 @@ std::string rogner(std::string_view texte) {
     return std::string(texte.substr(debut, fin - debut));
 }
 
+std::string_view rogner_espaces_tabulations(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace pixomare

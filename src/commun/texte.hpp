@@ -21,4 +21,9 @@ std::vector<std::string> decouper_mots(std::string_view texte);
 // Removes Unicode white space at both ends.
 std::string rogner(std::string_view texte);
 
+// Removes spaces and tabs at both ends, and carriage returns at the end (a
+// CRLF line end): the blanks around a key or value of a configuration line.
+// Other white space is kept, unlike `rogner`.
+std::string_view rogner_espaces_tabulations(std::string_view texte);
+
 }  // namespace pixomare

@@ -32,4 +32,9 @@ TEST(Texte, Rognage) {
     EXPECT_EQ(rogner("  Rapport  "), "Rapport");
     EXPECT_EQ(rogner("\xC2\xA0 a b\xE3\x80\x80"), "a b");
     EXPECT_EQ(rogner(" \t "), "");
+
+    EXPECT_EQ(rogner_espaces_tabulations(" \tExec = a\t \r"), "Exec = a");
+    EXPECT_EQ(rogner_espaces_tabulations("\xC2\xA0" "a\n"), "\xC2\xA0" "a\n");
+    EXPECT_EQ(rogner_espaces_tabulations("\ra"), "\ra");
+    EXPECT_EQ(rogner_espaces_tabulations(" \t\r"), "");
 }

@@ -113,3 +113,30 @@ TEST(MenusGtk, MajInsereeRetireeEtReinseree) {
     EXPECT_EQ(menus->libelles_sous_menu("filmer"), (std::vector<std::string>{"Une zone ou une fenêtre…", "Démo"}));
     EXPECT_FALSE(menus->activer("absent", true));
 }
+
+TEST(MenusGtk, SousMenuRemplaceOublieSesAnciensElements) {
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "pas d'écran X";
+    auto menus = creer_menus_gtk();
+    auto scenes = [](std::vector<ElementMenu> liste) {
+        return std::vector<ElementMenu>{ElementMenu::action("video", "Une zone ou une fenêtre…"),
+                                        ElementMenu::sous_menu("scenes", "Scènes", std::move(liste))};
+    };
+    ASSERT_TRUE(menus->creer_icone({"pixomare", "Pixomare", {}},
+                                   {ElementMenu::sous_menu("filmer", "Filmer", scenes({ElementMenu::action("scene-1", "Démo")}))}));
+
+    ASSERT_TRUE(menus->remplacer_sous_menu("filmer", scenes({ElementMenu::action("scene-2", "Atelier")})));
+    EXPECT_TRUE(menus->activer("scene-2", false));
+
+    // Ids reused by the new items reach the new items; the others, nested
+    // ones included, are refused.
+    ASSERT_TRUE(menus->remplacer_sous_menu("filmer", {ElementMenu::action("video", "Une zone ou une fenêtre…")}));
+    EXPECT_TRUE(menus->changer_libelle("video", "Filmer une zone"));
+    EXPECT_EQ(menus->libelles_sous_menu("filmer"), std::vector<std::string>{"Filmer une zone"});
+    for (const char* ancien : {"scene-1", "scene-2", "scenes"}) {
+        const auto activation = menus->activer(ancien, false);
+        ASSERT_FALSE(activation) << ancien;
+        EXPECT_EQ(activation.error(), "Élément de menu introuvable : " + std::string(ancien));
+        EXPECT_FALSE(menus->changer_libelle(ancien, "x")) << ancien;
+    }
+    EXPECT_TRUE(menus->libelles_sous_menu("scenes").empty());
+}

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "plateforme/explorateur.hpp"
+#include "plateforme/glib/uri_fichier.hpp"
+#include "plateforme/gtk/gobjet.hpp"
 
 namespace pixomare {
 namespace {
@@ -11,27 +13,20 @@ namespace {
 // Long enough for a file manager started by bus activation.
 constexpr int DELAI_APPEL_MS = 10000;
 
-std::string message_et_liberer(GError*& erreur, const char* defaut) {
-    std::string m = erreur && erreur->message ? erreur->message : defaut;
-    g_clear_error(&erreur);
-    return m;
-}
-
 // org.freedesktop.FileManager1: ShowItems opens the folder with the file
 // selected, ShowFolders opens the folder itself.
 Resultat<void> appeler_par_le_bus(const char* methode, const std::string& uri) {
-    GError* erreur = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &erreur);
-    if (!bus) return Erreur(message_et_liberer(erreur, "bus de session absent"));
+    gtk::GErreur erreur;
+    const auto bus = gtk::GRef<GDBusConnection>::adopter(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, erreur.sortie()));
+    if (!bus) return Erreur(erreur ? erreur.message() : "bus de session absent");
     GVariantBuilder uris;
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&uris, "s", uri.c_str());
     GVariant* reponse = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
         methode, g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, DELAI_APPEL_MS, nullptr,
-        &erreur);
-    g_object_unref(bus);
-    if (!reponse) return Erreur(message_et_liberer(erreur, "appel refusé"));
+        erreur.sortie());
+    if (!reponse) return Erreur(erreur ? erreur.message() : "appel refusé");
     g_variant_unref(reponse);
     return {};
 }
@@ -40,9 +35,9 @@ Resultat<void> appeler_par_le_bus(const char* methode, const std::string& uri) {
 // argument. Not waited for: some openers stay until the window closes.
 Resultat<void> ouvrir_le_dossier(const std::filesystem::path& dossier) {
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(dossier.c_str()), nullptr};
-    GError* erreur = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &erreur))
-        return Erreur(message_et_liberer(erreur, "xdg-open introuvable"));
+    gtk::GErreur erreur;
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, erreur.sortie()))
+        return Erreur(erreur ? erreur.message() : "xdg-open introuvable");
     return {};
 }
 
@@ -52,12 +47,8 @@ Resultat<void> montrer(const std::filesystem::path& chemin, bool est_fichier) {
     std::error_code e;
     const auto final = std::filesystem::canonical(chemin, e);
     if (e) return Erreur(chemin.string() + " : " + e.message());
-    GError* erreur = nullptr;
-    gchar* uri = g_filename_to_uri(final.c_str(), nullptr, &erreur);
-    if (!uri) return Erreur(message_et_liberer(erreur, "adresse du fichier impossible à former"));
-    const std::string texte_uri = uri;
-    g_free(uri);
-    const auto par_le_bus = appeler_par_le_bus(est_fichier ? "ShowItems" : "ShowFolders", texte_uri);
+    const auto uri = PIX_ESSAYER(uri_de_fichier(final));
+    const auto par_le_bus = appeler_par_le_bus(est_fichier ? "ShowItems" : "ShowFolders", uri);
     if (par_le_bus) return {};
     if (auto r = ouvrir_le_dossier(est_fichier ? final.parent_path() : final); !r)
         return Erreur(par_le_bus.error() + " ; " + r.error());

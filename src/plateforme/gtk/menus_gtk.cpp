@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <set>
 
 // GtkStatusIcon is deprecated in GTK 3 but is what XEmbed trays speak.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -69,6 +70,16 @@ public:
     Resultat<void> remplacer_sous_menu(std::string_view id, std::vector<ElementMenu> enfants) override {
         GtkWidget* w = trouver(id);
         if (!w) return Erreur("Sous-menu introuvable : " + std::string(id));
+        // The old items die with their menu, so their ids must go, and go
+        // first: the new items often reuse them.
+        if (GtkWidget* ancien = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) {
+            std::set<GtkWidget*> elements;
+            elements_de(ancien, elements);
+            std::erase_if(m_elements, [&](const auto& e) { return elements.contains(e.second); });
+            // Destroyed, not merely detached, so that no other holder (an
+            // open popup) keeps it alive.
+            gtk_widget_destroy(ancien);
+        }
         GtkWidget* sous = gtk_menu_new();
         for (const auto& e : enfants) gtk_menu_shell_append(GTK_MENU_SHELL(sous), construire(e, m_elements));
         gtk_widget_show_all(sous);
@@ -146,6 +157,18 @@ private:
         }
         if (!e.id.empty()) table[e.id] = w;
         return w;
+    }
+
+    // The items of `menu` and of its submenus, at any depth.
+    static void elements_de(GtkWidget* menu, std::set<GtkWidget*>& sortie) {
+        GList* enfants = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* l = enfants; l; l = l->next) {
+            auto* enfant = GTK_WIDGET(l->data);
+            sortie.insert(enfant);
+            if (GTK_IS_MENU_ITEM(enfant))
+                if (GtkWidget* sous = gtk_menu_item_get_submenu(GTK_MENU_ITEM(enfant))) elements_de(sous, sortie);
+        }
+        g_list_free(enfants);
     }
 
     GtkWidget* trouver(std::string_view id) const {

@@ -1,14 +1,15 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <span>
 #include <string>
 #include <system_error>
 
+#include "commun/texte.hpp"
 #include "plateforme/entree_demarrage.hpp"
 #include "plateforme/linux/ligne_exec.hpp"
+#include "plateforme/linux/remplacement_fichier.hpp"
 
 namespace pixomare {
 namespace {
@@ -28,46 +29,6 @@ std::string valeur_chaine(std::string_view texte) {
     return sortie;
 }
 
-std::string_view rogner_blancs(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-// Writes the whole text to a fresh file beside `cible`, then renames it
-// over `cible`, so a reader never sees half an entry.
-std::expected<void, int> remplacer_fichier(const std::filesystem::path& cible, const std::string& texte) {
-    std::string modele = (cible.parent_path() / ("." + cible.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(modele.data());
-    if (fd < 0) return std::unexpected(errno);
-    auto echouer = [&](int code) -> std::expected<void, int> {
-        ::close(fd);
-        ::unlink(modele.c_str());
-        return std::unexpected(code);
-    };
-    size_t ecrit = 0;
-    while (ecrit < texte.size()) {
-        const ssize_t n = ::write(fd, texte.data() + ecrit, texte.size() - ecrit);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return echouer(errno);
-        }
-        ecrit += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) return echouer(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(modele.c_str());
-        return std::unexpected(code);
-    }
-    if (::rename(modele.c_str(), cible.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(modele.c_str());
-        return std::unexpected(code);
-    }
-    return {};
-}
-
 class EntreeDemarrageXdg final : public EntreeDemarrage {
 public:
     EntreeDemarrageXdg(std::optional<std::filesystem::path> dossier, std::string nom)
@@ -85,15 +46,15 @@ public:
         std::string ligne;
         bool dans_groupe = false;
         while (std::getline(f, ligne)) {
-            const std::string_view l = rogner_blancs(ligne);
+            const std::string_view l = rogner_espaces_tabulations(ligne);
             if (l.empty() || l.front() == '#') continue;
             if (l.front() == '[') {
                 dans_groupe = l == "[Desktop Entry]";
                 continue;
             }
             const auto egal = l.find('=');
-            if (!dans_groupe || egal == std::string_view::npos || rogner_blancs(l.substr(0, egal)) != "Exec") continue;
-            const auto programme = programme_de_ligne_exec(rogner_blancs(l.substr(egal + 1)));
+            if (!dans_groupe || egal == std::string_view::npos || rogner_espaces_tabulations(l.substr(0, egal)) != "Exec") continue;
+            const auto programme = programme_de_ligne_exec(rogner_espaces_tabulations(l.substr(egal + 1)));
             if (!programme) return std::unexpected(programme.error());
             return std::optional<std::filesystem::path>(*programme);
         }
@@ -109,7 +70,9 @@ public:
         std::filesystem::create_directories(fichier->parent_path(), e);
         if (e) return std::unexpected(e.value());
         const std::string texte = "[Desktop Entry]\nType=Application\nName=" + valeur_chaine(m_nom) + "\nExec=" + *exec + "\n";
-        return remplacer_fichier(*fichier, texte);
+        if (auto r = remplacer_fichier(*fichier, std::as_bytes(std::span(texte)), 0644, false); !r)
+            return std::unexpected(r.error().code);
+        return {};
     }
 
     std::expected<void, int> supprimer() override {

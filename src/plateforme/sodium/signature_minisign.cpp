@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commun/base64.hpp"
 #include "plateforme/signature.hpp"
 
 namespace pixomare {
@@ -13,13 +14,9 @@ namespace {
 constexpr size_t TAILLE_NUMERO = 8;
 constexpr char PREFIXE_CONFIANCE[] = "trusted comment: ";
 
-Resultat<std::vector<uint8_t>> decoder_base64(std::string_view texte, std::string_view quoi) {
-    std::vector<uint8_t> octets(texte.size() / 4 * 3 + 3);
-    size_t taille = 0;
-    if (sodium_base642bin(octets.data(), octets.size(), texte.data(), texte.size(), nullptr, &taille, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0)
-        return Erreur(std::string(quoi) + " illisible (base64)");
-    octets.resize(taille);
+Resultat<std::vector<uint8_t>> lire_base64(std::string_view texte, std::string_view quoi) {
+    auto octets = decoder_base64(texte);
+    if (!octets) return Erreur(std::string(quoi) + " illisible (base64)");
     return octets;
 }
 
@@ -43,10 +40,10 @@ struct ClePublique {
 };
 
 Resultat<ClePublique> lire_cle(std::string_view base64) {
-    const auto fichier = PIX_ESSAYER(decoder_base64(base64, "clé publique"));
+    const auto fichier = PIX_ESSAYER(lire_base64(base64, "clé publique"));
     const auto l = lignes(std::string_view(reinterpret_cast<const char*>(fichier.data()), fichier.size()));
     if (l.size() < 2) return Erreur("clé publique illisible");
-    const auto brut = PIX_ESSAYER(decoder_base64(l[1], "clé publique"));
+    const auto brut = PIX_ESSAYER(lire_base64(l[1], "clé publique"));
     if (brut.size() != 2 + TAILLE_NUMERO + crypto_sign_PUBLICKEYBYTES || brut[0] != 'E' || brut[1] != 'd')
         return Erreur("clé publique illisible");
     ClePublique c;
@@ -62,10 +59,10 @@ Resultat<void> verifier_signature_minisign(std::span<const uint8_t> octets, std:
     if (sodium_init() < 0) return Erreur("libsodium ne s'initialise pas");
     const auto cle = PIX_ESSAYER(lire_cle(cle_publique));
 
-    const auto fichier = PIX_ESSAYER(decoder_base64(signature, "signature"));
+    const auto fichier = PIX_ESSAYER(lire_base64(signature, "signature"));
     const auto l = lignes(std::string_view(reinterpret_cast<const char*>(fichier.data()), fichier.size()));
     if (l.size() < 4 || !l[2].starts_with(PREFIXE_CONFIANCE)) return Erreur("signature illisible");
-    const auto brut = PIX_ESSAYER(decoder_base64(l[1], "signature"));
+    const auto brut = PIX_ESSAYER(lire_base64(l[1], "signature"));
     if (brut.size() != 2 + TAILLE_NUMERO + crypto_sign_BYTES) return Erreur("signature illisible");
     const bool prehachee = brut[0] == 'E' && brut[1] == 'D';
     if (!prehachee && !(brut[0] == 'E' && brut[1] == 'd')) return Erreur("signature d'un algorithme inconnu");
@@ -84,7 +81,7 @@ Resultat<void> verifier_signature_minisign(std::span<const uint8_t> octets, std:
     if (verdict != 0) return Erreur("signature invalide");
 
     // The trusted comment is signed together with the signature itself.
-    const auto globale = PIX_ESSAYER(decoder_base64(l[3], "signature"));
+    const auto globale = PIX_ESSAYER(lire_base64(l[3], "signature"));
     if (globale.size() != crypto_sign_BYTES) return Erreur("signature illisible");
     const std::string_view commentaire = l[2].substr(sizeof(PREFIXE_CONFIANCE) - 1);
     std::vector<uint8_t> couvert(sig, sig + crypto_sign_BYTES);

@@ -7,7 +7,7 @@
 namespace pixomare {
 
 Requete::Requete(Requete&& autre) noexcept
-    : m_base(autre.m_base), m_stmt(std::exchange(autre.m_stmt, nullptr)), m_erreur_liaison(std::move(autre.m_erreur_liaison)) {}
+    : m_stmt(std::exchange(autre.m_stmt, nullptr)), m_erreur_liaison(std::move(autre.m_erreur_liaison)) {}
 
 Requete::~Requete() {
     if (!m_stmt) return;
@@ -111,18 +111,17 @@ Resultat<void> Base::executer(std::string_view sql) {
 
 Resultat<Requete> Base::preparer(std::string_view sql) {
     const std::string cle(sql);
-    if (auto it = m_cache.find(cle); it != m_cache.end()) return Requete(this, it->second);
+    if (auto it = m_cache.find(cle); it != m_cache.end()) return Requete(it->second);
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(m_db, cle.data(), static_cast<int>(cle.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
         return Erreur(sqlite3_errmsg(m_db));
     if (!s) return Erreur("requête vide");
     m_cache.emplace(cle, s);
-    return Requete(this, s);
+    return Requete(s);
 }
 
 int64_t Base::changements() const { return sqlite3_changes64(m_db); }
 int64_t Base::dernier_id() const { return sqlite3_last_insert_rowid(m_db); }
-std::string Base::message() const { return sqlite3_errmsg(m_db); }
 
 Resultat<Transaction> Transaction::commencer(Base& base) {
     PIX_VERIFIER(base.executer("BEGIN DEFERRED"));

@@ -57,8 +57,7 @@ public:
 
 private:
     friend class Base;
-    Requete(Base* base, sqlite3_stmt* s) : m_base(base), m_stmt(s) {}
-    Base* m_base;
+    explicit Requete(sqlite3_stmt* s) : m_stmt(s) {}
     sqlite3_stmt* m_stmt;
     std::string m_erreur_liaison;
 };
@@ -80,7 +79,6 @@ public:
     Resultat<Requete> preparer(std::string_view sql);
     int64_t changements() const;
     int64_t dernier_id() const;
-    std::string message() const;
 
 private:
     explicit Base(sqlite3* db) : m_db(db) {}

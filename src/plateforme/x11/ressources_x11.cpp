@@ -4,16 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "commun/texte.hpp"
+
 namespace pixomare {
-namespace {
-
-std::string_view sans_blancs(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 double echelle_depuis_ressources(std::string_view ressources) {
     std::optional<double> dpi;
@@ -23,8 +16,8 @@ double echelle_depuis_ressources(std::string_view ressources) {
         ressources = fin == std::string_view::npos ? std::string_view{} : ressources.substr(fin + 1);
         const auto deux_points = ligne.find(':');
         if (deux_points == std::string_view::npos) continue;
-        if (sans_blancs(ligne.substr(0, deux_points)) != "Xft.dpi") continue;
-        const auto valeur = sans_blancs(ligne.substr(deux_points + 1));
+        if (rogner_espaces_tabulations(ligne.substr(0, deux_points)) != "Xft.dpi") continue;
+        const auto valeur = rogner_espaces_tabulations(ligne.substr(deux_points + 1));
         double d = 0;
         const auto [p, ec] = std::from_chars(valeur.data(), valeur.data() + valeur.size(), d);
         // The last entry wins, as in a resource database.

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "commun/resultat.hpp"
+
+namespace pixomare {
+
+// The file:// URI of an absolute path, escaped as GLib does; the error is
+// GLib's message (a relative path, for one).
+Resultat<std::string> uri_de_fichier(const std::filesystem::path& chemin);
+
+}  // namespace pixomare
