@@ -19,13 +19,13 @@ std::optional<uint64_t> lire_nombre(std::string_view s) {
     return v;
 }
 
+}  // namespace
+
 std::string_view rogner_espaces(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
-
-}  // namespace
 
 PlageDemandee lire_plage(std::optional<std::string_view> entete, uint64_t taille) {
     using G = PlageDemandee::Genre;

@@ -24,4 +24,7 @@ struct PlageDemandee {
 // served, as a server may); a range that starts past the end cannot be met.
 PlageDemandee lire_plage(std::optional<std::string_view> entete, uint64_t taille);
 
+// A header value without the spaces and tabs HTTP allows around it.
+std::string_view rogner_espaces(std::string_view s);
+
 }  // namespace pixomare

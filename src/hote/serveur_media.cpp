@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hote/origine.hpp"
+#include "hote/plage.hpp"
 
 namespace pixomare {
 namespace {
@@ -57,8 +58,7 @@ std::optional<Requete> lire_tete(std::string_view tete) {
         const size_t dp = champ.find(':');
         if (dp == std::string_view::npos) return std::nullopt;
         std::string_view valeur = champ.substr(dp + 1);
-        while (!valeur.empty() && (valeur.front() == ' ' || valeur.front() == '\t')) valeur.remove_prefix(1);
-        while (!valeur.empty() && (valeur.back() == ' ' || valeur.back() == '\t')) valeur.remove_suffix(1);
+        valeur = rogner_espaces(valeur);
         const std::string_view nom = champ.substr(0, dp);
         if (egal_sans_casse(nom, "Host")) r.hote = std::string(valeur);
         else if (egal_sans_casse(nom, "Range")) r.plage = std::string(valeur);
