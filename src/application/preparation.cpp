@@ -65,8 +65,11 @@ Resultat<void> preparer_application(bool dev, Application& app) {
     }
     if (app.menus()) PIX_VERIFIER(construire_zone_notification(app));
 
-    demarrer_taches_maj_et_demarrage(app, dev);
+    // The workers started from here look states up from their own threads:
+    // the text reader's channel is the last state registered.
     preparer_lecture_texte(app);
+    app.etats().fermer();
+    demarrer_taches_maj_et_demarrage(app, dev);
     return {};
 }
 
