@@ -77,7 +77,8 @@ TEST_F(Pastille, DeplacementsEnRafaleGardentLeDernier) {
         auto base = t.app->etat<AppState>().base.verrouiller();
         for (int i = 0; i < 200; ++i) ASSERT_TRUE(t.fenetres.placer("pastille", i, -i));
     }
-    ASSERT_TRUE(test::attendre_que([&] { return !(*t.app->etat<EtatPastille>().place.verrouiller())->ecriture_en_cours; }));
+    auto& place = t.app->etat<EtatPastille>().place;
+    ASSERT_TRUE(test::attendre_que([&] { return !(*place.verrouiller())->ecriture_en_cours; }));
     EXPECT_EQ(reglage("pastille_position"), "199,-199");
 }
 

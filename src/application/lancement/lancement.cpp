@@ -44,9 +44,7 @@ void appliquer_demarrage_windows(Application& app) {
         std::fprintf(stderr, "%s\n", r.error().c_str());
 }
 
-Resultat<bool> lire_demarrage(Application& app) {
-    return PIX_ESSAYER(lire_reglage(app, CLE_DEMARRAGE_WINDOWS)) != "0";
-}
+Resultat<bool> lire_demarrage(Application& app) { return PIX_ESSAYER(lire_reglage(app, CLE_DEMARRAGE_WINDOWS)) != "0"; }
 
 Resultat<bool> regler_demarrage(Application& app, bool actif) {
     if (!app.etat<AppState>().dev)
