@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "commun/saturation.hpp"
+#include "plateforme/programme.hpp"
 
 #ifndef PIXOMARE_MAJ_POINT_ACCES
 #define PIXOMARE_MAJ_POINT_ACCES "https://maj.talvene.fr/pixomare/latest.json"
@@ -83,8 +84,7 @@ ContexteApplication creer_contexte() {
     pthread_t fil;
     if (pthread_create(&fil, &attributs, &executer_creation_contexte, &contexte) != 0) {
         std::fputs("unable to create thread with 8MiB stack\n", stderr);
-        std::fflush(stderr);
-        std::_Exit(1);
+        terminer_processus(1);
     }
     pthread_setname_np(fil, "creer-contexte");
     pthread_attr_destroy(&attributs);

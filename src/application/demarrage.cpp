@@ -1,7 +1,5 @@
 #include "application/demarrage.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -14,21 +12,14 @@
 #include "plateforme/explorateur.hpp"
 #include "plateforme/instance_unique.hpp"
 #include "plateforme/presse_papiers.hpp"
+#include "plateforme/programme.hpp"
 
 namespace pixomare {
 namespace {
 
-// Nothing of the program's own runs at exit: no static destructors, no
-// joining of worker threads.
-[[noreturn]] void terminer(int code) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::_exit(code);
-}
-
 [[noreturn]] void echec_demarrage(const std::string& cause) {
     std::fprintf(stderr, "Pixomare n'a pas pu démarrer: %s\n", cause.c_str());
-    terminer(1);
+    terminer_processus(1);
 }
 
 void sur_seconde_instance(Application& app, SecondLancement) {
@@ -43,7 +34,7 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     const auto dev = lire_instance(env);
     if (!dev) {
         std::fprintf(stderr, "%s\n", dev.error().c_str());
-        terminer(2);
+        terminer_processus(2);
     }
     if (*dev) preparer_environnement_dev(env);
 
@@ -64,7 +55,7 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     Application* brut = app.get();
     auto issue = instance->acquerir(moi, [brut](SecondLancement s) { sur_seconde_instance(*brut, std::move(s)); });
     if (!issue) echec_demarrage(issue.error());
-    if (*issue == InstanceUnique::Issue::deja_lancee) terminer(0);
+    if (*issue == InstanceUnique::Issue::deja_lancee) terminer_processus(0);
 
     // The toolkit starts on this thread, before any window and before the
     // set-up, which builds the first ones.
@@ -82,7 +73,7 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
 
     const int code = boucle->executer();
-    terminer(code);
+    terminer_processus(code);
 }
 
 }  // namespace pixomare

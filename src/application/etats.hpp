@@ -23,12 +23,18 @@ public:
 
     template <class T, class... A>
     T& enregistrer(A&&... args) {
+        if (m_ferme) throw std::logic_error("état enregistré après le démarrage des fils");
         auto etat = std::make_shared<T>(std::forward<A>(args)...);
         T& ref = *etat;
         if (!m_etats.emplace(std::type_index(typeid(T)), etat).second) throw std::logic_error("état enregistré deux fois");
         m_ordre.push_back(std::type_index(typeid(T)));
         return ref;
     }
+
+    // From here on, workers look states up from their own threads while a
+    // registration would change the table under them: any later one is a
+    // programming error.
+    void fermer() { m_ferme = true; }
 
     template <class T>
     T& obtenir() const {
@@ -48,6 +54,7 @@ public:
 private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_etats;
     std::vector<std::type_index> m_ordre;
+    bool m_ferme = false;
 };
 
 }  // namespace pixomare

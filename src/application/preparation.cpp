@@ -27,11 +27,9 @@ std::filesystem::path dossier_captures_par_defaut(Application& app, bool dev) {
 std::filesystem::path choisir_dossier_captures(Application& app, bool dev) {
     const auto defaut = dossier_captures_par_defaut(app, dev);
     auto lire = [&]() -> Resultat<std::filesystem::path> {
-        auto garde = app.etat<AppState>().base.verrouiller();
-        if (!garde) return Erreur(BASE_INCOHERENTE);
-        const std::string v = PIX_ESSAYER(lire_reglage(**garde, "dossier_captures"));
+        const std::string v = PIX_ESSAYER(lire_reglage(app, "dossier_captures"));
         if (!v.empty()) return std::filesystem::path(v);
-        if (!dev) PIX_VERIFIER(ecrire_reglage(**garde, "dossier_captures", defaut.string()));
+        if (!dev) PIX_VERIFIER(ecrire_reglage(app, "dossier_captures", defaut.string()));
         return defaut;
     };
     const auto choisi = lire();
@@ -65,8 +63,11 @@ Resultat<void> preparer_application(bool dev, Application& app) {
     }
     if (app.menus()) PIX_VERIFIER(construire_zone_notification(app));
 
-    demarrer_taches_maj_et_demarrage(app, dev);
+    // The workers started from here look states up from their own threads:
+    // the text reader's channel is the last state registered.
     preparer_lecture_texte(app);
+    app.etats().fermer();
+    demarrer_taches_maj_et_demarrage(app, dev);
     return {};
 }
 

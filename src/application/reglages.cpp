@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "application/app_state.hpp"
+#include "application/application.hpp"
 #include "captures/index_recherche.hpp"
 
 namespace pixomare {
@@ -115,6 +117,18 @@ Resultat<void> ecrire_reglage(Base& base, std::string_view cle, std::string_view
     requete->lier(1, cle).lier(2, valeur);
     if (auto r = requete->executer(); !r) return echec(r.error());
     return {};
+}
+
+Resultat<std::string> lire_reglage(Application& app, std::string_view cle) {
+    auto base = app.etat<AppState>().base.verrouiller();
+    if (!base) return Erreur(BASE_INCOHERENTE);
+    return lire_reglage(**base, cle);
+}
+
+Resultat<void> ecrire_reglage(Application& app, std::string_view cle, std::string_view valeur) {
+    auto base = app.etat<AppState>().base.verrouiller();
+    if (!base) return Erreur(BASE_INCOHERENTE);
+    return ecrire_reglage(**base, cle, valeur);
 }
 
 }  // namespace pixomare

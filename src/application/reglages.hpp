@@ -10,6 +10,8 @@
 
 namespace pixomare {
 
+class Application;
+
 struct BaseOuverte {
     std::filesystem::path dossier_donnees;
     Base base;
@@ -34,5 +36,10 @@ Resultat<bool> colonne_existe(Base& base, std::string_view table, std::string_vi
 // The caller holds the database lock. Absent key: "".
 Resultat<std::string> lire_reglage(Base& base, std::string_view cle);
 Resultat<void> ecrire_reglage(Base& base, std::string_view cle, std::string_view valeur);
+
+// The same, each under its own hold of the database lock of `AppState`; a
+// poisoned lock answers "La base locale est dans un état incohérent.".
+Resultat<std::string> lire_reglage(Application& app, std::string_view cle);
+Resultat<void> ecrire_reglage(Application& app, std::string_view cle, std::string_view valeur);
 
 }  // namespace pixomare

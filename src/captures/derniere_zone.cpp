@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "application/app_state.hpp"
 #include "application/application.hpp"
 #include "application/menu/menu_notification.hpp"
 #include "application/reglages.hpp"
@@ -93,24 +92,14 @@ ZoneEcran zone_sur_le_bureau(const DerniereZone& z) {
 }
 
 std::optional<DerniereZone> lire_derniere_zone(Application& app) {
-    std::string texte;
-    {
-        auto base = app.etat<AppState>().base.verrouiller();
-        if (!base) return std::nullopt;
-        auto lu = lire_reglage(**base, CLE_DERNIERE_ZONE);
-        if (!lu) return std::nullopt;
-        texte = std::move(*lu);
-    }
-    return lire_derniere_zone_texte(texte);
+    const auto texte = lire_reglage(app, CLE_DERNIERE_ZONE);
+    if (!texte) return std::nullopt;
+    return lire_derniere_zone_texte(*texte);
 }
 
 void ecrire_derniere_zone(Application& app, const DerniereZone& zone) {
     const std::string texte = ecrire_derniere_zone_texte(zone);
-    Resultat<void> ecrit;
-    {
-        auto base = app.etat<AppState>().base.verrouiller();
-        ecrit = base ? ecrire_reglage(**base, CLE_DERNIERE_ZONE, texte) : Resultat<void>(Erreur(BASE_INCOHERENTE));
-    }
+    const auto ecrit = ecrire_reglage(app, CLE_DERNIERE_ZONE, texte);
     if (!ecrit) {
         std::fprintf(stderr, "dernière zone non gardée : %s\n", ecrit.error().c_str());
         return;

@@ -1,8 +1,8 @@
 #include "compagnons/pastille.hpp"
 
 #include <cstdio>
+#include <utility>
 
-#include "application/app_state.hpp"
 #include "application/application.hpp"
 #include "application/instance.hpp"
 #include "application/reglages.hpp"
@@ -11,10 +11,40 @@
 namespace pixomare {
 namespace {
 
-void enregistrer_position_pastille(Application& app, std::string texte) {
-    auto garde = app.etat<AppState>().base.verrouiller();
-    Resultat<void> r = garde ? ecrire_reglage(**garde, "pastille_position", texte) : Erreur(BASE_INCOHERENTE);
+bool enregistrer_position_pastille(Application& app, const std::string& texte) {
+    const auto r = ecrire_reglage(app, "pastille_position", texte);
     if (!r) std::fprintf(stderr, "position de la pastille non écrite : %s\n", r.error().c_str());
+    return r.has_value();
+}
+
+// The one writing job: stores the newest waiting place until none waits.
+void ecrire_position_en_attente(Application& app) {
+    auto& place = app.etat<EtatPastille>().place;
+    for (;;) {
+        std::string texte;
+        {
+            auto p = place.verrouiller();
+            if (!p) return;
+            if (!(*p)->en_attente) {
+                (*p)->ecriture_en_cours = false;
+                return;
+            }
+            texte = *std::exchange((*p)->en_attente, std::nullopt);
+            if (texte == (*p)->stockee) continue;
+        }
+        if (!enregistrer_position_pastille(app, texte)) continue;
+        if (auto p = place.verrouiller()) (*p)->stockee = std::move(texte);
+    }
+}
+
+void garder_position_pastille(Application& app, std::string texte) {
+    {
+        auto p = app.etat<EtatPastille>().place.verrouiller();
+        if (!p) return;
+        (*p)->en_attente = std::move(texte);
+        if (std::exchange((*p)->ecriture_en_cours, true)) return;
+    }
+    app.runtime().lancer([&app] { ecrire_position_en_attente(app); });
 }
 
 Resultat<Reponse> pastille_ranger(Application& app, const Arguments&, const AppelCommande&) {
@@ -38,28 +68,25 @@ Resultat<Reponse> pastille_contractee(Application& app, const Arguments&, const 
 Resultat<Reponse> pastille_contracter(Application& app, const Arguments& args, const AppelCommande&) {
     const bool contractee = PIX_ESSAYER(args.booleen("contractee"));
     const double largeur = contractee ? LARGEUR_PASTILLE_CONTRACTEE : LARGEUR_PASTILLE;
-    PIX_VERIFIER(app.runtime().sur_main([&app, largeur]() -> Resultat<void> {
+    // Asked here, on the task: the display server's answers never hold up the main thread.
+    PIX_VERIFIER(app.runtime().sur_main([&app, largeur, moniteurs = moniteurs_pastille(app)]() -> Resultat<void> {
         Fenetres* f = app.fenetres();
         if (!f || !f->existe(LABEL_PASTILLE)) return Erreur(PASTILLE_INTROUVABLE);
         if (auto r = f->redimensionner(LABEL_PASTILLE, largeur, HAUTEUR_PASTILLE); !r)
             return Erreur("Pastille impossible à redimensionner : " + r.error());
         const auto g = PIX_ESSAYER(f->geometrie(LABEL_PASTILLE));
-        const int32_t x = x_dans_zone_de_travail(moniteurs_pastille(app), g.x, g.y, largeur);
+        const int32_t x = x_dans_zone_de_travail(moniteurs, g.x, g.y, largeur);
         if (x != g.x) PIX_VERIFIER(f->placer(LABEL_PASTILLE, x, g.y));
         return {};
     }));
-    auto garde = app.etat<AppState>().base.verrouiller();
-    if (!garde) return Erreur(BASE_INCOHERENTE);
-    PIX_VERIFIER(ecrire_reglage(**garde, "pastille_contractee", contractee ? "1" : "0"));
+    PIX_VERIFIER(ecrire_reglage(app, "pastille_contractee", contractee ? "1" : "0"));
     return JsonOrdonne(nullptr);
 }
 
 }  // namespace
 
 bool lire_pastille_contractee(Application& app) {
-    auto garde = app.etat<AppState>().base.verrouiller();
-    if (!garde) return false;
-    const auto v = lire_reglage(**garde, "pastille_contractee");
+    const auto v = lire_reglage(app, "pastille_contractee");
     return v && *v == "1";
 }
 
@@ -67,8 +94,8 @@ Resultat<void> construire_pastille(Application& app, const std::vector<ZoneMonit
     Fenetres* f = app.fenetres();
     if (!f) return Erreur("Aucun gestionnaire de fenêtres.");
     std::string enregistree;
-    if (auto garde = app.etat<AppState>().base.verrouiller())
-        if (auto v = lire_reglage(**garde, "pastille_position")) enregistree = *v;
+    if (auto v = lire_reglage(app, "pastille_position")) enregistree = *v;
+    if (auto p = app.etat<EtatPastille>().place.verrouiller()) (*p)->stockee = enregistree;
     OptionsFenetre o;
     o.label = LABEL_PASTILLE;
     o.page = "pastille.html";
@@ -111,11 +138,7 @@ void surveiller_pastille(Application& app, EvenementFenetre evenement) {
     const auto g = f->geometrie(LABEL_PASTILLE);
     if (!g) return;
     replacer_vignettes(app);
-    std::string texte = ecrire_position_pastille(g->x, g->y);
-    app.runtime().bloquant([&app, texte = std::move(texte)]() -> Resultat<int> {
-        enregistrer_position_pastille(app, texte);
-        return 0;
-    });
+    garder_position_pastille(app, ecrire_position_pastille(g->x, g->y));
 }
 
 void enregistrer_commandes_pastille(Aiguilleur& aiguilleur) {

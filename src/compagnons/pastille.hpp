@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "commun/resultat.hpp"
+#include "commun/verrou.hpp"
 #include "compagnons/position_pastille.hpp"
 #include "plateforme/fenetres.hpp"
 
@@ -15,10 +18,23 @@ class Aiguilleur;
 inline constexpr const char* LABEL_PASTILLE = "pastille";
 inline constexpr const char* PASTILLE_INTROUVABLE = "La pastille est introuvable.";
 
-// The pill's put-away flag: set by pastille_ranger, cleared by
-// montrer_pastille, never stored.
+// The pill's place on its way to the database. Moves come faster than the
+// database takes them: only the newest waits, and one job at a time stores
+// it, so an older place never lands last.
+struct PlacePastille {
+    // The newest place the writing job has not taken yet.
+    std::optional<std::string> en_attente;
+    // A job is queued or writing; it clears this when nothing waits.
+    bool ecriture_en_cours = false;
+    // The place read at start or last written, which needs no new write.
+    std::string stockee;
+};
+
+// The pill's put-away flag (set by pastille_ranger, cleared by
+// montrer_pastille, never stored) and its place waiting to be stored.
 struct EtatPastille {
     std::atomic<bool> rangee{false};
+    Verrou<PlacePastille> place;
 };
 
 bool lire_pastille_contractee(Application& app);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "commun/verrou.hpp"
@@ -10,12 +11,12 @@ enum class PhaseVideo { aucun, prepare, decompte, enregistrement, pause };
 
 struct EnregistrementVideo {
     PhaseVideo phase = PhaseVideo::aucun;
-    // Gives every preparation a new id.
-    uint64_t compteur_preparations = 0;
 };
 
 struct EtatVideo {
     Verrou<EnregistrementVideo> enregistrement;
+    // Gives every preparation a new id; taken outside the lock.
+    std::atomic<uint64_t> compteur_preparations{0};
 };
 
 }  // namespace pixomare

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "captures/etat_captures.hpp"
+#include "captures/texte.hpp"
 #include "compagnons/etat_epingles.hpp"
 #include "compagnons/pastille.hpp"
 #include "faux/application_test.hpp"
@@ -58,4 +59,13 @@ TEST(Preparation, SecondLancementRemontreLaPastille) {
     t.app->sur_seconde_instance();
     EXPECT_TRUE(t.fenetres.fenetres.at("pastille").visible);
     EXPECT_FALSE(t.app->etat<EtatPastille>().rangee);
+}
+
+TEST(Preparation, AucunEtatApresLeDemarrageDesFils) {
+    test::ApplicationDeTest t(false);
+    ASSERT_TRUE(preparer_application(false, *t.app));
+    EXPECT_TRUE(t.app->etats().essayer<CanalLectureTexte>());
+    // Workers already look states up: a late one would race with them.
+    struct EtatTardif {};
+    EXPECT_THROW(t.app->etats().enregistrer<EtatTardif>(), std::logic_error);
 }

@@ -70,6 +70,18 @@ TEST_F(Pastille, UnDeplacementEstEnregistre) {
     ASSERT_TRUE(test::attendre_que([&] { return reglage("pastille_position") == "-1500,20"; }));
 }
 
+TEST_F(Pastille, DeplacementsEnRafaleGardentLeDernier) {
+    ASSERT_TRUE(construire_pastille(*t.app, {}));
+    {
+        // A busy database: every move arrives while the first write waits.
+        auto base = t.app->etat<AppState>().base.verrouiller();
+        for (int i = 0; i < 200; ++i) ASSERT_TRUE(t.fenetres.placer("pastille", i, -i));
+    }
+    auto& place = t.app->etat<EtatPastille>().place;
+    ASSERT_TRUE(test::attendre_que([&] { return !(*place.verrouiller())->ecriture_en_cours; }));
+    EXPECT_EQ(reglage("pastille_position"), "199,-199");
+}
+
 TEST_F(Pastille, ContracterEcritLeReglage) {
     ASSERT_TRUE(construire_pastille(*t.app, {}));
     ASSERT_TRUE(t.appeler("pastille_contracter", {{"contractee", true}}));

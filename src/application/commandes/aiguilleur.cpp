@@ -49,9 +49,16 @@ constexpr NomCommande NOMS[] = {
 };
 static_assert(std::size(NOMS) == 95);
 
-Resultat<Reponse> executer(Application& app, const CorpsCommande& corps, const AppelCommande& appel) {
-    const Arguments args(appel.nom, appel.arguments);
-    return corps(app, args, appel);
+// A throw is answered like any failure, so the page always has its one answer.
+void executer_et_repondre(Application& app, const CorpsCommande& corps, AppelCommande& appel) {
+    Resultat<Reponse> r = Erreur("");
+    try {
+        const Arguments args(appel.nom, appel.arguments);
+        r = corps(app, args, appel);
+    } catch (...) {
+        r = Erreur(texte_interruption(std::current_exception()));
+    }
+    appel.repondre(std::move(r));
 }
 
 }  // namespace
@@ -78,24 +85,11 @@ bool Aiguilleur::aiguiller(Application& app, AppelCommande appel) const {
     if (it == m_table.end() || !it->second.corps) return false;
     const Entree& entree = it->second;
     if (entree.synchrone) {
-        Resultat<Reponse> r = Erreur("");
-        try {
-            r = executer(app, entree.corps, appel);
-        } catch (...) {
-            r = Erreur(texte_interruption(std::current_exception()));
-        }
-        appel.repondre(std::move(r));
+        executer_et_repondre(app, entree.corps, appel);
         return true;
     }
-    app.runtime().lancer([&app, corps = entree.corps, appel = std::move(appel)]() mutable {
-        Resultat<Reponse> r = Erreur("");
-        try {
-            r = executer(app, corps, appel);
-        } catch (...) {
-            r = Erreur(texte_interruption(std::current_exception()));
-        }
-        appel.repondre(std::move(r));
-    });
+    app.runtime().lancer(
+        [&app, corps = entree.corps, appel = std::move(appel)]() mutable { executer_et_repondre(app, corps, appel); });
     return true;
 }
 

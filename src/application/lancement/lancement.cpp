@@ -17,12 +17,6 @@ std::unexpected<std::string> entree_non_reglee(int code) {
                   " de l'entrée de démarrage).");
 }
 
-Resultat<void> ecrire_choix(Application& app, std::string_view valeur) {
-    auto base = app.etat<AppState>().base.verrouiller();
-    if (!base) return Erreur(BASE_INCOHERENTE);
-    return ecrire_reglage(**base, CLE_DEMARRAGE_WINDOWS, valeur);
-}
-
 }  // namespace
 
 Resultat<void> regler_lancement_windows(const Environnement& env, std::string_view nom, bool actif) {
@@ -38,36 +32,24 @@ Resultat<void> regler_lancement_windows(const Environnement& env, std::string_vi
 }
 
 void appliquer_demarrage_windows(Application& app) {
-    auto& etat = app.etat<AppState>();
-    if (etat.dev) return;
-    std::string valeur;
-    {
-        // An unreadable setting counts as off, silently.
-        auto base = etat.base.verrouiller();
-        if (!base) return;
-        auto lu = lire_reglage(**base, CLE_DEMARRAGE_WINDOWS);
-        if (!lu) return;
-        valeur = std::move(*lu);
-    }
-    if (valeur == "0") return;
-    if (valeur.empty()) {
-        if (auto r = ecrire_choix(app, "1"); !r)
+    if (app.etat<AppState>().dev) return;
+    // An unreadable setting counts as off, silently.
+    const auto valeur = lire_reglage(app, CLE_DEMARRAGE_WINDOWS);
+    if (!valeur || *valeur == "0") return;
+    if (valeur->empty()) {
+        if (auto r = ecrire_reglage(app, CLE_DEMARRAGE_WINDOWS, "1"); !r)
             std::fprintf(stderr, "lancement avec Windows non enregistré : %s\n", r.error().c_str());
     }
     if (auto r = regler_lancement_windows(app.environnement(), app.contexte().nom_produit, true); !r)
         std::fprintf(stderr, "%s\n", r.error().c_str());
 }
 
-Resultat<bool> lire_demarrage(Application& app) {
-    auto base = app.etat<AppState>().base.verrouiller();
-    if (!base) return Erreur(BASE_INCOHERENTE);
-    return PIX_ESSAYER(lire_reglage(**base, CLE_DEMARRAGE_WINDOWS)) != "0";
-}
+Resultat<bool> lire_demarrage(Application& app) { return PIX_ESSAYER(lire_reglage(app, CLE_DEMARRAGE_WINDOWS)) != "0"; }
 
 Resultat<bool> regler_demarrage(Application& app, bool actif) {
     if (!app.etat<AppState>().dev)
         PIX_VERIFIER(regler_lancement_windows(app.environnement(), app.contexte().nom_produit, actif));
-    PIX_VERIFIER(ecrire_choix(app, actif ? "1" : "0"));
+    PIX_VERIFIER(ecrire_reglage(app, CLE_DEMARRAGE_WINDOWS, actif ? "1" : "0"));
     return actif;
 }
 
