@@ -32,6 +32,8 @@ public:
     // Runs a task; one that dies writes "Travail interrompu : {e}" on the
     // error stream (commands catch it themselves to answer the page).
     void lancer(Travail travail);
+    // The same on the blocking pool, for blocking work nobody waits for.
+    void deposer_bloquant(Travail travail);
 
     // Runs fn (returning Resultat<X>) on the blocking pool; a throw becomes
     // "Travail interrompu : {e}".

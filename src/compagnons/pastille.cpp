@@ -44,7 +44,7 @@ void garder_position_pastille(Application& app, std::string texte) {
         (*p)->en_attente = std::move(texte);
         if (std::exchange((*p)->ecriture_en_cours, true)) return;
     }
-    app.runtime().lancer([&app] { ecrire_position_en_attente(app); });
+    app.runtime().deposer_bloquant([&app] { ecrire_position_en_attente(app); });
 }
 
 Resultat<Reponse> pastille_ranger(Application& app, const Arguments&, const AppelCommande&) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <latch>
 #include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 
 using namespace pixomare;
@@ -74,4 +75,18 @@ TEST(Runtime, SurMainPasseParLaBoucle) {
         std::this_thread::yield();
     }
     EXPECT_EQ(vu, 42);
+}
+
+TEST(Runtime, TravailSansAttenteSurLeReservoirBloquant) {
+    // A job that dies takes neither the pool nor the next job with it.
+    FauxMain main;
+    Runtime rt([&](Runtime::Travail t) { main.poster(std::move(t)); });
+    std::promise<std::string> fil;
+    rt.deposer_bloquant([] { throw std::runtime_error("disque plein"); });
+    rt.deposer_bloquant([&fil] {
+        char nom[16] = {};
+        pthread_getname_np(pthread_self(), nom, sizeof nom);
+        fil.set_value(nom);
+    });
+    EXPECT_EQ(fil.get_future().get(), "pix-bloquant");
 }

@@ -32,7 +32,7 @@ void menu_installer_maj(Application& app) {
 void menu_filmer_scene(Application& app, int64_t, uint64_t) { indisponible(app, "Enregistrement d'une scène"); }
 void menu_epingle(Application&, const std::string&, const std::string&) {}
 void menu_montrer_capture(Application& app, int64_t id) {
-    app.runtime().lancer([&app, id] { afficher_dans_explorateur(app, id); });
+    app.runtime().deposer_bloquant([&app, id] { afficher_dans_explorateur(app, id); });
 }
 uint64_t fenetre_cible_menu(Application&) { return 0; }
 
