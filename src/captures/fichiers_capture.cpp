@@ -82,25 +82,22 @@ Resultat<void> ecrire_png(const std::filesystem::path& chemin, const ImageRgba& 
     return {};
 }
 
-Resultat<void> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier, const ImageRgba& image,
-                                     const std::vector<uint8_t>* png_image) {
+Resultat<OctetsPartages> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier,
+                                               const ImageRgba& image, OctetsPartages png_image) {
     const auto chemin = chemin_capture(dossier, fichier);
     const auto rendu = chemin_derive(chemin, "rendu.png");
     const auto vignette = chemin_derive(chemin, "vignette.png");
-    std::vector<uint8_t> encode;
-    if (!png_image) {
-        encode = PIX_ESSAYER(encoder_png_pour(rendu, image));
-        png_image = &encode;
-    }
+    if (!png_image) png_image = std::make_shared<const std::vector<uint8_t>>(PIX_ESSAYER(encoder_png_pour(rendu, image)));
     if (auto r = ecrire_fichier(rendu, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
     if (std::max(image.largeur, image.hauteur) <= VIGNETTE_COTE) {
         // The thumbnail is the image itself, pixel for pixel.
         if (auto r = ecrire_fichier(vignette, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
-        return {};
+        return png_image;
     }
     auto reduite = reduire_vignette(image);
     if (!reduite) return Erreur(ecriture_impossible(vignette, reduite.error()));
-    return ecrire_png(vignette, *reduite);
+    PIX_VERIFIER(ecrire_png(vignette, *reduite));
+    return png_image;
 }
 
 void effacer_fichiers_capture(const std::filesystem::path& dossier, std::string_view fichier) {
@@ -110,13 +107,22 @@ void effacer_fichiers_capture(const std::filesystem::path& dossier, std::string_
     for (const char* extension : {"rendu.png", "vignette.png", "souris.json"}) std::filesystem::remove(chemin_derive(chemin, extension), e);
 }
 
-Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin) {
+namespace {
+
+struct ImageLue {
+    std::vector<uint8_t> octets;
+    ImageRgba image;
+};
+
+// "Lecture de {p} impossible : {e}".
+Resultat<ImageLue> lire_et_decoder(const std::filesystem::path& chemin) {
     const auto echec = [&](std::string_view cause) {
         return Erreur("Lecture de " + texte_chemin(chemin) + " impossible : " + std::string(cause));
     };
     std::unique_ptr<std::FILE, FermerFichier> f(std::fopen(chemin.c_str(), "rb"));
     if (!f) return echec(cause_systeme(errno));
-    std::vector<uint8_t> octets;
+    ImageLue lue;
+    auto& octets = lue.octets;
     try {
         std::error_code e;
         const auto taille = std::filesystem::file_size(chemin, e);
@@ -131,7 +137,18 @@ Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin) {
     if (!commence_comme_png(octets)) return echec("format d'image non reconnu");
     auto image = decoder_png(octets, std::numeric_limits<uint64_t>::max());
     if (!image) return echec(image.error());
-    return image;
+    lue.image = std::move(*image);
+    return lue;
+}
+
+}  // namespace
+
+Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin) {
+    return std::move(PIX_ESSAYER(lire_et_decoder(chemin)).image);
+}
+
+Resultat<std::vector<uint8_t>> lire_png_fichier(const std::filesystem::path& chemin) {
+    return std::move(PIX_ESSAYER(lire_et_decoder(chemin)).octets);
 }
 
 }  // namespace pixomare

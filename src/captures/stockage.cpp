@@ -29,6 +29,8 @@ Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCaptu
     if (n.rendu) a_rendre = std::make_shared<const ImageRgba>(PIX_ESSAYER(decoder_png_base64(*n.rendu, image.largeur, image.hauteur)));
 
     CaptureEnregistree resultat;
+    // The rendered image's PNG, as written: the clipboard's copy.
+    OctetsPartages png_rendu;
     {
         // Released before the card and the clipboard copy, which wait on the
         // main thread.
@@ -36,14 +38,17 @@ Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCaptu
         const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
         const auto instant = Horloge::now();
 
-        const auto png_source = PIX_ESSAYER(encoder_png_pour(chemin_capture(dossier, nom_fichier_capture(instant)), image));
-        const auto source = PIX_ESSAYER(creer_fichier_source(dossier, instant, png_source));
+        const auto png_source = std::make_shared<const std::vector<uint8_t>>(
+            PIX_ESSAYER(encoder_png_pour(chemin_capture(dossier, nom_fichier_capture(instant)), image)));
+        const auto source = PIX_ESSAYER(creer_fichier_source(dossier, instant, *png_source));
         // Without an annotated image the rendered image is the source: encoded once.
         const bool meme_image = a_rendre == n.image;
-        if (auto r = ecrire_rendu_vignette(dossier, source.fichier, *a_rendre, meme_image ? &png_source : nullptr); !r) {
+        auto ecrit = ecrire_rendu_vignette(dossier, source.fichier, *a_rendre, meme_image ? png_source : nullptr);
+        if (!ecrit) {
             effacer_fichiers_capture(dossier, source.fichier);
-            return Erreur(r.error());
+            return Erreur(ecrit.error());
         }
+        png_rendu = std::move(*ecrit);
 
         Resultat<int64_t> id = Erreur(BASE_INCOHERENTE);
         Resultat<Capture> capture = Erreur(BASE_INCOHERENTE);
@@ -68,7 +73,7 @@ Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCaptu
     if (n.texte) {
         if (!rogner(*n.texte).empty()) copie = copier_texte(app, *n.texte);
     } else {
-        copie = copier_image(app, std::move(a_rendre));
+        copie = copier_png(app, std::move(png_rendu));
     }
     if (!copie) resultat.erreur_copie = copie.error();
     return resultat;
