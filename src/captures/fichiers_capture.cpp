@@ -14,19 +14,13 @@
 namespace pixomare {
 namespace {
 
-std::string cause_systeme(int code) { return std::error_code(code, std::generic_category()).message(); }
-
 std::string ecriture_impossible(const std::filesystem::path& chemin, std::string_view cause) {
     return "Écriture de " + texte_chemin(chemin) + " impossible : " + std::string(cause);
 }
 
-struct FermerFichier {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-
 }  // namespace
+
+std::string cause_systeme(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 std::string nom_fichier_capture(Horloge::time_point instant) {
     return formater_local(instant, "%Y-%m/%Y%m%d-%H%M%S-%3f.png");
@@ -43,7 +37,7 @@ std::expected<void, EchecEcriture> ecrire_fichier(const std::filesystem::path& c
     // "x": O_CREAT | O_EXCL, so two writers never share one name.
     std::FILE* brut = std::fopen(chemin.c_str(), creation == Creation::exclusive ? "wbx" : "wb");
     if (!brut) return echec(errno);
-    std::unique_ptr<std::FILE, FermerFichier> f(brut);
+    FichierStdio f(brut);
     std::setvbuf(f.get(), tampon, _IOFBF, sizeof tampon);
     if (!octets.empty() && std::fwrite(octets.data(), 1, octets.size(), f.get()) != octets.size()) return echec(errno);
     if (std::fflush(f.get()) != 0) return echec(errno);
@@ -119,7 +113,7 @@ Resultat<ImageLue> lire_et_decoder(const std::filesystem::path& chemin) {
     const auto echec = [&](std::string_view cause) {
         return Erreur("Lecture de " + texte_chemin(chemin) + " impossible : " + std::string(cause));
     };
-    std::unique_ptr<std::FILE, FermerFichier> f(std::fopen(chemin.c_str(), "rb"));
+    FichierStdio f(std::fopen(chemin.c_str(), "rb"));
     if (!f) return echec(cause_systeme(errno));
     ImageLue lue;
     auto& octets = lue.octets;

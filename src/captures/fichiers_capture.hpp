@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,18 @@
 #include "commun/temps.hpp"
 
 namespace pixomare {
+
+// A stdio file closed when its owner goes; errors at that close are lost,
+// so a writer closes by hand to check them.
+struct FermerFichier {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FichierStdio = std::unique_ptr<std::FILE, FermerFichier>;
+
+// The system's text for an errno value.
+std::string cause_systeme(int code);
 
 // "2026-12/20261214-201530-123.png": the capture instant in local time.
 std::string nom_fichier_capture(Horloge::time_point instant);
