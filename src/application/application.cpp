@@ -30,7 +30,7 @@ public:
 class PressePapiersAbsent final : public PressePapiers {
 public:
     Resultat<void> copier_texte(std::string_view) override { return Erreur(ABSENT); }
-    Resultat<void> copier_image(std::shared_ptr<const ImageRgba>) override { return Erreur(ABSENT); }
+    Resultat<void> copier_png(std::shared_ptr<const std::vector<uint8_t>>) override { return Erreur(ABSENT); }
     Resultat<void> copier_fichier(const std::filesystem::path&) override { return Erreur(ABSENT); }
     Resultat<void> copier_texte_et_fichiers(std::string_view, const std::vector<std::filesystem::path>&) override {
         return Erreur(ABSENT);

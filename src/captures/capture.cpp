@@ -252,6 +252,4 @@ void ecrire_capture_json(const Capture& capture, std::string& sortie) {
     sortie += ecrire_json(capture_json(capture));
 }
 
-JsonOrdonne capture_en_json(Capture capture) { return capture_json(capture); }
-
 }  // namespace pixomare

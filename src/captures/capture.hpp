@@ -107,7 +107,5 @@ Resultat<Capture> lire_capture(Application& app, int64_t id);
 JsonOrdonne capture_json(const Capture& capture);
 // Appends the compact JSON text of the record.
 void ecrire_capture_json(const Capture& capture, std::string& sortie);
-// The answer of a command that answers with a capture.
-JsonOrdonne capture_en_json(Capture capture);
 
 }  // namespace pixomare

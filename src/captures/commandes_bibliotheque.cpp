@@ -37,7 +37,7 @@ Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelC
     auto modifiee = PIX_ESSAYER(app.runtime().attendre_bloquant([&] { return modifier_capture(app, m); }));
     annoncer_captures_changees(app);
     rafraichir_vignette_modifiee(app, modifiee.capture);
-    return capture_en_json(std::move(modifiee.capture));
+    return capture_json(modifiee.capture);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ const std::string& fichier_montre(const Capture& c) { return c.duree_ms ? c.orig
 Resultat<void> copier_capture_image(Application& app, int64_t id) {
     const auto capture = PIX_ESSAYER(lire_capture(app, id));
     if (capture.duree_ms) return copier_fichier_presse_papiers(app, capture.origine);
-    auto image = PIX_ESSAYER(lire_image_fichier(capture.rendu));
-    return copier_image(app, std::make_shared<const ImageRgba>(std::move(image)));
+    auto png = PIX_ESSAYER(lire_png_fichier(capture.rendu));
+    return copier_png(app, std::make_shared<const std::vector<uint8_t>>(std::move(png)));
 }
 
 Resultat<void> copier_captures_fichiers(Application& app, const std::vector<int64_t>& ids) {

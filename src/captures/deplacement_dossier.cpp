@@ -67,26 +67,30 @@ Resultat<void> copier_et_adopter(Application& app, const fs::path& ancien, const
 
 Resultat<std::string> deplacer_dossier_captures(Application& app, const fs::path& cible, const CopieFichier& copier) {
     auto& etat = app.etat<EtatCaptures>();
-    // Waits for every store, edit and deletion in progress; holds off new ones.
-    auto ecriture = etat.ecriture.ecrire();
-    if (!ecriture) return Erreur(ETAT_CAPTURES_INCOHERENT);
     {
-        // Every resolution of the folder waits here until the move ends.
-        auto dossier = etat.dossier.verrouiller();
-        if (!dossier) return Erreur(ETAT_CAPTURES_INCOHERENT);
-        const fs::path ancien = **dossier;
-        if (ancien.empty()) return Erreur("Le dossier des captures n'est pas encore choisi.");
+        // Waits for every store, edit and deletion in progress; holds off new ones.
+        auto ecriture = etat.ecriture.ecrire();
+        if (!ecriture) return Erreur(ETAT_CAPTURES_INCOHERENT);
+        fs::path ancien;
+        std::vector<fs::path> fichiers;
+        {
+            // Every resolution of the folder waits here until the new one is in use.
+            auto dossier = etat.dossier.verrouiller();
+            if (!dossier) return Erreur(ETAT_CAPTURES_INCOHERENT);
+            ancien = **dossier;
+            if (ancien.empty()) return Erreur("Le dossier des captures n'est pas encore choisi.");
 
-        const auto fichiers = PIX_ESSAYER(lister_fichiers_dossier(ancien));
-        PIX_VERIFIER(verifier_dossier_cible(ancien, cible, fichiers));
-        PIX_VERIFIER(copier_et_adopter(app, ancien, cible, fichiers, copier));
+            fichiers = PIX_ESSAYER(lister_fichiers_dossier(ancien));
+            PIX_VERIFIER(verifier_dossier_cible(ancien, cible, fichiers));
+            PIX_VERIFIER(copier_et_adopter(app, ancien, cible, fichiers, copier));
+            **dossier = cible;
+        }
 
         // The new folder is in use from here on: leftovers are only reported.
         if (const auto restes = supprimer_fichiers_listes(ancien, fichiers); restes > 0)
             std::fprintf(stderr, "deplacement : %zu fichier(s) laisse(s) dans %s\n", restes, texte_chemin(ancien).c_str());
         std::error_code e;
         if (fs::is_empty(ancien, e) && !e) fs::remove(ancien, e);
-        **dossier = cible;
     }
     annoncer_captures_changees(app);
     return texte_chemin(cible);

@@ -54,19 +54,29 @@ std::optional<std::string> texte_fond(const std::optional<Fond>& f) {
 
 Resultat<Capture> enregistrer_modification(Application& app, int64_t id, const std::string& formes, uint8_t orientation,
                                            const std::optional<Recadrage>& recadrage, const std::optional<Fond>& fond,
-                                           const std::filesystem::path& dossier) {
-    auto base = app.etat<AppState>().base.verrouiller();
-    if (!base) return Erreur(BASE_INCOHERENTE);
+                                           const std::filesystem::path& dossier, const std::filesystem::path& source) {
+    bool modifiee = false;
+    Resultat<Capture> capture = Erreur(BASE_INCOHERENTE);
     {
+        auto base = app.etat<AppState>().base.verrouiller();
+        if (!base) return Erreur(BASE_INCOHERENTE);
         auto maj = (*base)->preparer(
             "UPDATE captures SET formes = ?1, orientation = ?2, recadrage = ?3, fond = ?4, modifie_le = ?5 WHERE id = ?6");
         if (!maj) return Echec("Enregistrement des formes", maj.error());
         maj->lier(1, formes).lier(2, static_cast<int64_t>(orientation)).lier(3, texte_recadrage(recadrage));
         maj->lier(4, texte_fond(fond)).lier(5, maintenant_millisecondes()).lier(6, id);
         if (auto r = maj->executer(); !r) return Echec("Enregistrement des formes", r.error());
+        modifiee = (*base)->changements() > 0;
+        // A capture deleted meanwhile ends here as not found.
+        capture = lire_capture_par_id(**base, dossier, id);
     }
-    // A capture deleted meanwhile ends here as not found.
-    return lire_capture_par_id(**base, dossier, id);
+    if (!modifiee) {
+        // Its deletion may have moved its files to the bin before these two
+        // were written: no row will ever own them.
+        std::error_code e;
+        for (const char* extension : {"rendu.png", "vignette.png"}) std::filesystem::remove(chemin_derive(source, extension), e);
+    }
+    return capture;
 }
 
 }  // namespace
@@ -130,7 +140,7 @@ Resultat<CaptureModifiee> modifier_capture(Application& app, const Modification&
     if (!rendue) return Echec("Rendu du fond", rendue.error());
     PIX_VERIFIER(ecrire_rendu_vignette(dossier, *relatif, *rendue));
 
-    auto capture = PIX_ESSAYER(enregistrer_modification(app, m.id, formes, *orientation, recadrage, fond, dossier));
+    auto capture = PIX_ESSAYER(enregistrer_modification(app, m.id, formes, *orientation, recadrage, fond, dossier, source));
     return CaptureModifiee{std::move(capture), std::move(*rendue)};
 }
 

@@ -14,19 +14,13 @@
 namespace pixomare {
 namespace {
 
-std::string cause_systeme(int code) { return std::error_code(code, std::generic_category()).message(); }
-
 std::string ecriture_impossible(const std::filesystem::path& chemin, std::string_view cause) {
     return "Écriture de " + texte_chemin(chemin) + " impossible : " + std::string(cause);
 }
 
-struct FermerFichier {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-
 }  // namespace
+
+std::string cause_systeme(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 std::string nom_fichier_capture(Horloge::time_point instant) {
     return formater_local(instant, "%Y-%m/%Y%m%d-%H%M%S-%3f.png");
@@ -43,7 +37,7 @@ std::expected<void, EchecEcriture> ecrire_fichier(const std::filesystem::path& c
     // "x": O_CREAT | O_EXCL, so two writers never share one name.
     std::FILE* brut = std::fopen(chemin.c_str(), creation == Creation::exclusive ? "wbx" : "wb");
     if (!brut) return echec(errno);
-    std::unique_ptr<std::FILE, FermerFichier> f(brut);
+    FichierStdio f(brut);
     std::setvbuf(f.get(), tampon, _IOFBF, sizeof tampon);
     if (!octets.empty() && std::fwrite(octets.data(), 1, octets.size(), f.get()) != octets.size()) return echec(errno);
     if (std::fflush(f.get()) != 0) return echec(errno);
@@ -82,25 +76,22 @@ Resultat<void> ecrire_png(const std::filesystem::path& chemin, const ImageRgba& 
     return {};
 }
 
-Resultat<void> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier, const ImageRgba& image,
-                                     const std::vector<uint8_t>* png_image) {
+Resultat<OctetsPartages> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier,
+                                               const ImageRgba& image, OctetsPartages png_image) {
     const auto chemin = chemin_capture(dossier, fichier);
     const auto rendu = chemin_derive(chemin, "rendu.png");
     const auto vignette = chemin_derive(chemin, "vignette.png");
-    std::vector<uint8_t> encode;
-    if (!png_image) {
-        encode = PIX_ESSAYER(encoder_png_pour(rendu, image));
-        png_image = &encode;
-    }
+    if (!png_image) png_image = std::make_shared<const std::vector<uint8_t>>(PIX_ESSAYER(encoder_png_pour(rendu, image)));
     if (auto r = ecrire_fichier(rendu, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
     if (std::max(image.largeur, image.hauteur) <= VIGNETTE_COTE) {
         // The thumbnail is the image itself, pixel for pixel.
         if (auto r = ecrire_fichier(vignette, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
-        return {};
+        return png_image;
     }
     auto reduite = reduire_vignette(image);
     if (!reduite) return Erreur(ecriture_impossible(vignette, reduite.error()));
-    return ecrire_png(vignette, *reduite);
+    PIX_VERIFIER(ecrire_png(vignette, *reduite));
+    return png_image;
 }
 
 void effacer_fichiers_capture(const std::filesystem::path& dossier, std::string_view fichier) {
@@ -110,13 +101,22 @@ void effacer_fichiers_capture(const std::filesystem::path& dossier, std::string_
     for (const char* extension : {"rendu.png", "vignette.png", "souris.json"}) std::filesystem::remove(chemin_derive(chemin, extension), e);
 }
 
-Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin) {
+namespace {
+
+struct ImageLue {
+    std::vector<uint8_t> octets;
+    ImageRgba image;
+};
+
+// "Lecture de {p} impossible : {e}".
+Resultat<ImageLue> lire_et_decoder(const std::filesystem::path& chemin) {
     const auto echec = [&](std::string_view cause) {
         return Erreur("Lecture de " + texte_chemin(chemin) + " impossible : " + std::string(cause));
     };
-    std::unique_ptr<std::FILE, FermerFichier> f(std::fopen(chemin.c_str(), "rb"));
+    FichierStdio f(std::fopen(chemin.c_str(), "rb"));
     if (!f) return echec(cause_systeme(errno));
-    std::vector<uint8_t> octets;
+    ImageLue lue;
+    auto& octets = lue.octets;
     try {
         std::error_code e;
         const auto taille = std::filesystem::file_size(chemin, e);
@@ -131,7 +131,18 @@ Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin) {
     if (!commence_comme_png(octets)) return echec("format d'image non reconnu");
     auto image = decoder_png(octets, std::numeric_limits<uint64_t>::max());
     if (!image) return echec(image.error());
-    return image;
+    lue.image = std::move(*image);
+    return lue;
+}
+
+}  // namespace
+
+Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin) {
+    return std::move(PIX_ESSAYER(lire_et_decoder(chemin)).image);
+}
+
+Resultat<std::vector<uint8_t>> lire_png_fichier(const std::filesystem::path& chemin) {
+    return std::move(PIX_ESSAYER(lire_et_decoder(chemin)).octets);
 }
 
 }  // namespace pixomare

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +15,18 @@
 #include "commun/temps.hpp"
 
 namespace pixomare {
+
+// A stdio file closed when its owner goes; errors at that close are lost,
+// so a writer closes by hand to check them.
+struct FermerFichier {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FichierStdio = std::unique_ptr<std::FILE, FermerFichier>;
+
+// The system's text for an errno value.
+std::string cause_systeme(int code);
 
 // "2026-12/20261214-201530-123.png": the capture instant in local time.
 std::string nom_fichier_capture(Horloge::time_point instant);
@@ -49,10 +63,13 @@ Resultat<void> ecrire_png(const std::filesystem::path& chemin, const ImageRgba& 
 // "Écriture de {p} impossible : {e}" when the codec refuses the image.
 Resultat<std::vector<uint8_t>> encoder_png_pour(const std::filesystem::path& chemin, const ImageRgba& image);
 
-// The rendered image, then the thumbnail image, beside the capture's file.
-// png_image: the image already encoded, when the caller has it.
-Resultat<void> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier, const ImageRgba& image,
-                                     const std::vector<uint8_t>* png_image = nullptr);
+using OctetsPartages = std::shared_ptr<const std::vector<uint8_t>>;
+
+// The rendered image, then the thumbnail image, beside the capture's file;
+// yields the rendered image's PNG as written. png_image: the image already
+// encoded, when the caller has it.
+Resultat<OctetsPartages> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier,
+                                               const ImageRgba& image, OctetsPartages png_image = nullptr);
 
 // Removes the capture's file and its rendered image, thumbnail image and
 // mouse log, ignoring every failure.
@@ -61,5 +78,7 @@ void effacer_fichiers_capture(const std::filesystem::path& dossier, std::string_
 // Any image file the program reads, its format recognised from its content,
 // as 8-bit RGBA; "Lecture de {p} impossible : {e}".
 Resultat<ImageRgba> lire_image_fichier(const std::filesystem::path& chemin);
+// The bytes of such a file, once checked to read as an image; same errors.
+Resultat<std::vector<uint8_t>> lire_png_fichier(const std::filesystem::path& chemin);
 
 }  // namespace pixomare

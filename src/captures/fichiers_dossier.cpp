@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "captures/capture.hpp"
+#include "captures/fichiers_capture.hpp"
 #include "commun/texte.hpp"
 
 namespace pixomare {
@@ -148,25 +149,18 @@ std::size_t supprimer_fichiers_listes(const fs::path& racine, const std::vector<
 
 namespace {
 
-struct FermerFichier {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using Fichier = std::unique_ptr<std::FILE, FermerFichier>;
-
 std::unexpected<EchecCopie> echec_copie(int code) {
     if (code == 0) code = EIO;
-    return std::unexpected(EchecCopie{std::error_code(code, std::generic_category()).message(), code == EEXIST});
+    return std::unexpected(EchecCopie{cause_systeme(code), code == EEXIST});
 }
 
 }  // namespace
 
 std::expected<uint64_t, EchecCopie> copier_fichier(const fs::path& source, const fs::path& copie) {
-    Fichier entree(std::fopen(source.c_str(), "rb"));
+    FichierStdio entree(std::fopen(source.c_str(), "rb"));
     if (!entree) return echec_copie(errno);
     // "x": O_CREAT | O_EXCL, so a file that appeared meanwhile is never overwritten.
-    Fichier sortie(std::fopen(copie.c_str(), "wbx"));
+    FichierStdio sortie(std::fopen(copie.c_str(), "wbx"));
     if (!sortie) return echec_copie(errno);
     std::vector<char> tampon(1 << 20);
     uint64_t copies = 0;

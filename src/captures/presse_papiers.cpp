@@ -23,9 +23,9 @@ Resultat<void> copier_texte(Application& app, std::string_view texte) {
     return sur_le_fil_principal(app, "Copie dans le presse-papiers", [&app, texte] { return app.presse_papiers().copier_texte(texte); });
 }
 
-Resultat<void> copier_image(Application& app, std::shared_ptr<const ImageRgba> image) {
+Resultat<void> copier_png(Application& app, std::shared_ptr<const std::vector<uint8_t>> png) {
     return sur_le_fil_principal(app, "Copie dans le presse-papiers",
-                                [&app, image = std::move(image)]() mutable { return app.presse_papiers().copier_image(std::move(image)); });
+                                [&app, png = std::move(png)]() mutable { return app.presse_papiers().copier_png(std::move(png)); });
 }
 
 Resultat<void> copier_fichier_presse_papiers(Application& app, const std::filesystem::path& chemin) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "commun/image.hpp"
 #include "commun/resultat.hpp"
 
 namespace pixomare {
@@ -20,7 +20,7 @@ class Application;
 // "Copie dans le presse-papiers impossible : {e}"
 Resultat<void> copier_texte(Application& app, std::string_view texte);
 // "Copie dans le presse-papiers impossible : {e}"
-Resultat<void> copier_image(Application& app, std::shared_ptr<const ImageRgba> image);
+Resultat<void> copier_png(Application& app, std::shared_ptr<const std::vector<uint8_t>> png);
 // "Copie du fichier dans le presse-papiers impossible : {e}"
 Resultat<void> copier_fichier_presse_papiers(Application& app, const std::filesystem::path& chemin);
 // The text together with the files that open, as a file list; when none

@@ -18,7 +18,7 @@ int chiffre_hex(char c) {
     return -1;
 }
 
-uint8_t octet(float v) { return static_cast<uint8_t>(borne(std::round(v), 0.0f, 255.0f)); }
+uint8_t octet(float v) { return sature_arrondi<uint8_t>(v); }
 
 // Coverage of pixel (x, y) by a w x h rectangle with corners of radius r.
 float couverture(uint32_t x, uint32_t y, float w, float h, float r) {

@@ -28,41 +28,52 @@ Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCaptu
     std::shared_ptr<const ImageRgba> a_rendre = n.image;
     if (n.rendu) a_rendre = std::make_shared<const ImageRgba>(PIX_ESSAYER(decoder_png_base64(*n.rendu, image.largeur, image.hauteur)));
 
-    auto garde = PIX_ESSAYER(lire_etat_captures(app.etat<EtatCaptures>()));
-    const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
-    const auto instant = Horloge::now();
-
-    const auto png_source = PIX_ESSAYER(encoder_png_pour(chemin_capture(dossier, nom_fichier_capture(instant)), image));
-    const auto source = PIX_ESSAYER(creer_fichier_source(dossier, instant, png_source));
-    // Without an annotated image the rendered image is the source: encoded once.
-    const bool meme_image = a_rendre == n.image;
-    if (auto r = ecrire_rendu_vignette(dossier, source.fichier, *a_rendre, meme_image ? &png_source : nullptr); !r) {
-        effacer_fichiers_capture(dossier, source.fichier);
-        return Erreur(r.error());
-    }
-
-    auto& etat = app.etat<AppState>();
-    Resultat<int64_t> id = Erreur(BASE_INCOHERENTE);
+    CaptureEnregistree resultat;
+    // The rendered image's PNG, as written: the clipboard's copy.
+    OctetsPartages png_rendu;
     {
-        auto base = etat.base.verrouiller();
-        if (base)
-            id = inserer_capture(**base, {source.instant, source.fichier, image.largeur, image.hauteur, n.contexte, formes,
-                                          n.texte, std::nullopt});
-    }
-    if (!id) {
-        effacer_fichiers_capture(dossier, source.fichier);
-        return Erreur(id.error());
-    }
-    if (!n.texte) reveiller_lecture_texte(app);
+        // Released before the card and the clipboard copy, which wait on the
+        // main thread.
+        auto garde = PIX_ESSAYER(lire_etat_captures(app.etat<EtatCaptures>()));
+        const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
+        const auto instant = Horloge::now();
 
-    CaptureEnregistree resultat{PIX_ESSAYER(relire_capture(etat, dossier, *id)), std::nullopt};
+        const auto png_source = std::make_shared<const std::vector<uint8_t>>(
+            PIX_ESSAYER(encoder_png_pour(chemin_capture(dossier, nom_fichier_capture(instant)), image)));
+        const auto source = PIX_ESSAYER(creer_fichier_source(dossier, instant, *png_source));
+        // Without an annotated image the rendered image is the source: encoded once.
+        const bool meme_image = a_rendre == n.image;
+        auto ecrit = ecrire_rendu_vignette(dossier, source.fichier, *a_rendre, meme_image ? png_source : nullptr);
+        if (!ecrit) {
+            effacer_fichiers_capture(dossier, source.fichier);
+            return Erreur(ecrit.error());
+        }
+        png_rendu = std::move(*ecrit);
+
+        Resultat<int64_t> id = Erreur(BASE_INCOHERENTE);
+        Resultat<Capture> capture = Erreur(BASE_INCOHERENTE);
+        {
+            auto base = app.etat<AppState>().base.verrouiller();
+            if (base) {
+                id = inserer_capture(**base, {source.instant, source.fichier, image.largeur, image.hauteur, n.contexte,
+                                              formes, n.texte, std::nullopt});
+                if (id) capture = lire_capture_par_id(**base, dossier, *id);
+            }
+        }
+        if (!id) {
+            effacer_fichiers_capture(dossier, source.fichier);
+            return Erreur(id.error());
+        }
+        if (!n.texte) reveiller_lecture_texte(app);
+        resultat.capture = PIX_ESSAYER(std::move(capture));
+    }
     if (n.carte) pousser_vignette(app, resultat.capture);
 
     Resultat<void> copie;
     if (n.texte) {
         if (!rogner(*n.texte).empty()) copie = copier_texte(app, *n.texte);
     } else {
-        copie = copier_image(app, std::move(a_rendre));
+        copie = copier_png(app, std::move(png_rendu));
     }
     if (!copie) resultat.erreur_copie = copie.error();
     return resultat;

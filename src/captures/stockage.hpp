@@ -25,7 +25,7 @@ struct CaptureEnregistree {
 };
 
 struct NouvelleCapture {
-    // The taken image; shared so that the clipboard keeps it without a copy.
+    // The taken image; shared, so a caller that keeps it needs no copy.
     std::shared_ptr<const ImageRgba> image;
     ContexteCapture contexte;
     Json formes = Json::array();

@@ -13,7 +13,7 @@ Resultat<PriseStockee> stocker_prise(Application& app, ImageRgba image, const Pr
     nouvelle.contexte = {provenance.ecran, provenance.titre, provenance.application, provenance.echelle};
     nouvelle.carte = true;
     auto stockee = PIX_ESSAYER(enregistrer_capture(app, std::move(nouvelle)));
-    return PriseStockee{capture_en_json(std::move(stockee.capture)), std::move(stockee.erreur_copie)};
+    return PriseStockee{capture_json(stockee.capture), std::move(stockee.erreur_copie)};
 }
 
 }  // namespace pixomare

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "commun/saturation.hpp"
+
 namespace pixomare {
 namespace {
 
@@ -60,11 +62,7 @@ Noyau preparer_noyau(uint32_t source, uint32_t cible) {
     return n;
 }
 
-uint8_t octet(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<uint8_t>(v + 0.5f);
-}
+uint8_t octet(float v) { return sature_arrondi<uint8_t>(v); }
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "commun/image.hpp"
 #include "commun/resultat.hpp"
 
 namespace pixomare {
@@ -17,9 +17,9 @@ public:
     virtual ~PressePapiers() = default;
     // UTF-8 text, whole and unchanged.
     virtual Resultat<void> copier_texte(std::string_view texte) = 0;
-    // Offered as a PNG file. The image is shared, not copied, and kept as
-    // long as this program owns the clipboard.
-    virtual Resultat<void> copier_image(std::shared_ptr<const ImageRgba> image) = 0;
+    // A PNG file's bytes, offered unchanged as an image. They are shared,
+    // not copied, and kept as long as this program owns the clipboard.
+    virtual Resultat<void> copier_png(std::shared_ptr<const std::vector<uint8_t>> png) = 0;
     // One existing file, offered as a file list; the content is emptied first
     // and stays empty when the file cannot be opened.
     virtual Resultat<void> copier_fichier(const std::filesystem::path& chemin) = 0;

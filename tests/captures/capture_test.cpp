@@ -66,7 +66,7 @@ TEST(Capture, JsonExactImageEtVideo) {
 
     auto cv = lire_capture_par_id(b.o.base, "/c/Captures", video);
     ASSERT_TRUE(cv) << cv.error();
-    EXPECT_EQ(capture_en_json(*cv).dump(),
+    EXPECT_EQ(capture_json(*cv).dump(),
               R"({"id":2,"creeLe":"2026-12-14T20:15:30","modifieLe":"2026-12-14T20:15:30",)"
               R"("origine":"/v/Pixomare/20261214-201530-123.mp4","rendu":"/v/Pixomare/20261214-201530-123.rendu.png",)"
               R"("vignette":"/v/Pixomare/20261214-201530-123.vignette.png","largeur":1920,"hauteur":1080,"ecran":"",)"

@@ -78,7 +78,7 @@ TEST_F(EcranEntierX11, LaCaptureEstLeMotifAffiche) {
     EXPECT_EQ(capture["formes"], JsonOrdonne::array());
     EXPECT_EQ(pixels_differents(origine(capture["id"].get<int64_t>()), motif), 0u);
     EXPECT_EQ(noms_evenements(), (std::vector<std::string>{"captures://changee null"}));
-    const auto copie = t.presse_papiers.contenu().image;
+    const auto copie = t.presse_papiers.contenu().image();
     ASSERT_TRUE(copie);
     EXPECT_EQ(pixels_differents(*copie, motif), 0u);
 }

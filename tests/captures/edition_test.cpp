@@ -1,7 +1,12 @@
 #include "captures/edition.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <future>
 #include <regex>
 
 #include "application/commandes/enregistrement.hpp"
@@ -9,6 +14,7 @@
 #include "captures/lignes_capture.hpp"
 #include "captures/orientation.hpp"
 #include "captures/stockage.hpp"
+#include "captures/suppression.hpp"
 #include "faux/application_test.hpp"
 #include "outils/images.hpp"
 #include "plateforme/png.hpp"
@@ -243,4 +249,44 @@ TEST_F(Edition, SourceIllisible) {
     auto r = modifier({});
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().starts_with("Lecture de " + origine + " impossible : ")) << r.error();
+}
+
+TEST_F(Edition, UneSuppressionPendantLEcritureNeLaissePasDeFichiers) {
+    // The rendered image's path becomes a pipe whose small buffer holds the
+    // edit inside its write, after it has read the row.
+    const auto rendu = chemin_derive(origine, "rendu.png");
+    ASSERT_TRUE(std::filesystem::remove(rendu));
+    ASSERT_EQ(mkfifo(rendu.c_str(), 0600), 0);
+    const int lecteur = ::open(rendu.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(lecteur, 0);
+    ASSERT_GT(fcntl(lecteur, F_SETPIPE_SZ, 4096), 0);
+    ASSERT_GT(encoder_png(image)->size(), 2u * static_cast<size_t>(fcntl(lecteur, F_GETPIPE_SZ)));
+
+    Modification m;
+    m.id = id;
+    m.formes = Json::array();
+    m.orientation = 0;
+    auto edition = std::async(std::launch::async, [&] { return modifier_capture(*t.app, m); });
+    pollfd attente{lecteur, POLLIN, 0};
+    bool en_ecriture = false;
+    for (int i = 0; i < 3000 && !en_ecriture; ++i) {
+        if (edition.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) break;
+        en_ecriture = poll(&attente, 1, 10) > 0 && (attente.revents & POLLIN);
+    }
+    // The whole deletion runs while the edit waits: its files go to the bin.
+    const auto suppression = en_ecriture ? supprimer_capture(*t.app, id) : Erreur("l'édition n'a jamais écrit");
+    // Drained to its end, so the edit always finishes.
+    fcntl(lecteur, F_SETFL, 0);
+    char tampon[4096];
+    while (::read(lecteur, tampon, sizeof tampon) > 0) {
+    }
+    ::close(lecteur);
+    const auto r = edition.get();
+
+    ASSERT_TRUE(suppression) << suppression.error();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Capture " + std::to_string(id) + " introuvable.");
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(origine).parent_path()))
+        << "the images written for the deleted capture are removed";
+    EXPECT_TRUE(std::filesystem::exists(dossier / "corbeille" / std::filesystem::path(origine).filename()));
 }

@@ -145,9 +145,10 @@ TEST_F(FichiersCaptures, CopierUneImageDonneSonRenduEtUneVideoSonFichier) {
     const ImageRgba rendu = test::image_unie(40, 30, 200, 10, 10);
     ASSERT_TRUE(ecrire_png(image.rendu, rendu));
     ASSERT_TRUE(appeler("captures_copier", {{"id", image.id}}));
-    auto contenu = t.presse_papiers.contenu();
-    ASSERT_TRUE(contenu.image);
-    EXPECT_EQ(contenu.image->pixels, rendu.pixels);
+    const auto copie = t.presse_papiers.contenu().image();
+    ASSERT_TRUE(copie);
+    EXPECT_EQ(copie->pixels, rendu.pixels);
+    EXPECT_EQ(*t.presse_papiers.contenu().png, test::lire_octets(image.rendu)) << "the file's own bytes";
 
     const Capture video = stocker_video(false);
     ASSERT_TRUE(appeler("captures_copier", {{"id", video.id}}));

@@ -58,7 +58,6 @@ struct Stockage : ::testing::Test {
 TEST_F(Stockage, TroisFichiersLigneEtIndex) {
     const ImageRgba image = test::image_motif(400, 300);
     auto n = nouvelle(image);
-    const auto* partagee = n.image.get();
     n.formes = *lire_json_strict(R"([{"y2":4,"type":"ligne","x1":1,"y1":2,"x2":3}])");
     auto r = stocker(std::move(n));
     ASSERT_TRUE(r) << r.error();
@@ -116,10 +115,11 @@ TEST_F(Stockage, TroisFichiersLigneEtIndex) {
         EXPECT_EQ(q->texte(7), "");
     }
 
-    // Woken once; the image shared with the clipboard, not copied; copied on
-    // the main thread; the folder granted once.
+    // Woken once; the clipboard given the rendered file's own bytes; copied
+    // on the main thread; the folder granted once.
     EXPECT_EQ(canal.envois(), 1u);
-    EXPECT_EQ(t.presse_papiers.contenu().image.get(), partagee);
+    ASSERT_TRUE(t.presse_papiers.contenu().png);
+    EXPECT_EQ(*t.presse_papiers.contenu().png, test::lire_octets(c.rendu));
     EXPECT_FALSE(t.presse_papiers.hors_du_fil_principal());
     ASSERT_TRUE(stocker(nouvelle(test::image_motif(2, 2))));
     EXPECT_EQ(t.asset.autorises(), std::vector<std::filesystem::path>{dossier});
@@ -160,7 +160,8 @@ TEST_F(Stockage, ImageAnnotee) {
     EXPECT_EQ(lire_image_fichier(r->capture.origine)->pixels, prise.pixels);
     EXPECT_EQ(lire_image_fichier(r->capture.rendu)->pixels, annotee.pixels);
     EXPECT_EQ(lire_image_fichier(r->capture.vignette)->pixels, annotee.pixels);
-    EXPECT_EQ(t.presse_papiers.contenu().image->pixels, annotee.pixels);
+    EXPECT_EQ(t.presse_papiers.contenu().image()->pixels, annotee.pixels);
+    EXPECT_EQ(*t.presse_papiers.contenu().png, test::lire_octets(r->capture.rendu));
     EXPECT_EQ(r->capture.largeur, 20u);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "plateforme/png.hpp"
 #include "plateforme/presse_papiers.hpp"
 
 namespace pixomare::test {
@@ -16,16 +19,24 @@ class PressePapiersFaux final : public PressePapiers {
 public:
     struct Contenu {
         std::optional<std::string> texte;
-        std::shared_ptr<const ImageRgba> image;
+        std::shared_ptr<const std::vector<uint8_t>> png;
         std::optional<std::filesystem::path> fichier;
         std::vector<std::filesystem::path> fichiers;
+
+        // The PNG decoded; none without one or when it does not decode.
+        std::optional<ImageRgba> image() const {
+            if (!png) return std::nullopt;
+            auto i = decoder_png(*png, UINT64_MAX);
+            if (!i) return std::nullopt;
+            return std::move(*i);
+        }
     };
 
     Resultat<void> copier_texte(std::string_view texte) override {
         return poser({std::string(texte), nullptr, std::nullopt, {}});
     }
-    Resultat<void> copier_image(std::shared_ptr<const ImageRgba> image) override {
-        return poser({std::nullopt, std::move(image), std::nullopt, {}});
+    Resultat<void> copier_png(std::shared_ptr<const std::vector<uint8_t>> png) override {
+        return poser({std::nullopt, std::move(png), std::nullopt, {}});
     }
     Resultat<void> copier_fichier(const std::filesystem::path& chemin) override {
         return poser({std::nullopt, nullptr, chemin, {}});

@@ -34,6 +34,10 @@ struct Lecteur {
 
 std::vector<uint8_t> octets_de(const std::string& s) { return {s.begin(), s.end()}; }
 
+std::shared_ptr<const std::vector<uint8_t>> png_de(const ImageRgba& image) {
+    return std::make_shared<const std::vector<uint8_t>>(*encoder_png(image));
+}
+
 // Noise that compresses badly, so its PNG is well over 1 MB.
 ImageRgba bruit(uint32_t l, uint32_t h) {
     ImageRgba i{l, h, std::vector<uint8_t>(4ull * l * h)};
@@ -60,22 +64,27 @@ TEST(PressePapiersGtk, UnClientExterneRelitCeQuiEstCopie) {
     EXPECT_EQ(xclip.lire("text/plain;charset=utf-8"), texte);
 
     auto petite = std::make_shared<const ImageRgba>(test::image_motif(64, 48));
-    ASSERT_TRUE(presse->copier_image(petite));
+    const auto png_petite = png_de(*petite);
+    ASSERT_TRUE(presse->copier_png(png_petite));
     EXPECT_NE(xclip.lire("TARGETS").find("image/png"), std::string::npos);
-    auto lue = decoder_png(octets_de(xclip.lire("image/png")), UINT64_MAX);
+    const auto octets_petite = octets_de(xclip.lire("image/png"));
+    EXPECT_EQ(octets_petite, *png_petite) << "the bytes given, unchanged";
+    auto lue = decoder_png(octets_petite, UINT64_MAX);
     ASSERT_TRUE(lue) << lue.error();
     EXPECT_EQ(lue->pixels, petite->pixels);
 
     // Over 1 MB: the transfer goes in increments while the loop runs.
     auto grande = std::make_shared<const ImageRgba>(bruit(800, 600));
-    ASSERT_TRUE(presse->copier_image(grande));
+    ASSERT_TRUE(presse->copier_png(png_de(*grande)));
     const auto png = xclip.lire("image/png");
     EXPECT_GT(png.size(), 1'000'000u);
     auto relue = decoder_png(octets_de(png), UINT64_MAX);
     ASSERT_TRUE(relue) << relue.error();
     EXPECT_EQ(relue->pixels, grande->pixels);
-    // Asked again: the same file, encoded once.
+    // Asked again: the same file.
     EXPECT_EQ(xclip.lire("image/png"), png);
+    EXPECT_FALSE(presse->copier_png(nullptr));
+    EXPECT_FALSE(presse->copier_png(std::make_shared<const std::vector<uint8_t>>()));
 
     test::DossierTemp d;
     const auto fichier = d / "une capture é.png";

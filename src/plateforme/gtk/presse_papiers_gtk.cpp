@@ -4,12 +4,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "plateforme/png.hpp"
 #include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
@@ -17,13 +17,25 @@ namespace {
 
 enum Cible : guint { CIBLE_UTF8 = 1, CIBLE_TEXTE_CONVERTI, CIBLE_PNG, CIBLE_URIS, CIBLE_GNOME };
 
+// The text's targets, then the file list's. UTF-8 targets get the bytes
+// unchanged; GTK would turn line feeds into CR LF. The legacy ones are
+// converted by GTK.
+const GtkTargetEntry CIBLES_TEXTE_FICHIERS[] = {{const_cast<gchar*>("UTF8_STRING"), 0, CIBLE_UTF8},
+                                                {const_cast<gchar*>("text/plain;charset=utf-8"), 0, CIBLE_UTF8},
+                                                {const_cast<gchar*>("STRING"), 0, CIBLE_TEXTE_CONVERTI},
+                                                {const_cast<gchar*>("TEXT"), 0, CIBLE_TEXTE_CONVERTI},
+                                                {const_cast<gchar*>("COMPOUND_TEXT"), 0, CIBLE_TEXTE_CONVERTI},
+                                                {const_cast<gchar*>("text/plain"), 0, CIBLE_TEXTE_CONVERTI},
+                                                {const_cast<gchar*>("text/uri-list"), 0, CIBLE_URIS},
+                                                {const_cast<gchar*>("x-special/gnome-copied-files"), 0, CIBLE_GNOME}};
+constexpr guint N_CIBLES_TEXTE = 6;
+const GtkTargetEntry CIBLES_PNG[] = {{const_cast<gchar*>("image/png"), 0, CIBLE_PNG}};
+
 // What the clipboard offers while this program owns it; GTK frees it
 // through sur_effacement when another owner takes over.
 struct Contenu {
     std::string texte;
-    std::shared_ptr<const ImageRgba> image;
-    // Encoded at the first request, then kept for the next ones.
-    std::optional<std::vector<uint8_t>> png;
+    std::shared_ptr<const std::vector<uint8_t>> png;
     std::string uris;
     std::string gnome;
 };
@@ -46,11 +58,6 @@ void sur_demande(GtkClipboard*, GtkSelectionData* selection, guint info, gpointe
                     gtk_selection_data_set_text(selection, c->texte.data(), static_cast<gint>(c->texte.size()));
                 break;
             case CIBLE_PNG:
-                if (!c->png) {
-                    auto png = encoder_png(*c->image);
-                    if (!png) return;
-                    c->png = std::move(*png);
-                }
                 donner(selection, c->png->data(), c->png->size());
                 break;
             case CIBLE_URIS:
@@ -92,23 +99,14 @@ public:
     Resultat<void> copier_texte(std::string_view texte) override {
         auto* contenu = new Contenu;
         contenu->texte.assign(texte);
-        // UTF-8 targets get the bytes unchanged; GTK would turn line feeds
-        // into CR LF. The legacy ones are converted by GTK.
-        GtkTargetEntry cibles[] = {{const_cast<gchar*>("UTF8_STRING"), 0, CIBLE_UTF8},
-                                   {const_cast<gchar*>("text/plain;charset=utf-8"), 0, CIBLE_UTF8},
-                                   {const_cast<gchar*>("STRING"), 0, CIBLE_TEXTE_CONVERTI},
-                                   {const_cast<gchar*>("TEXT"), 0, CIBLE_TEXTE_CONVERTI},
-                                   {const_cast<gchar*>("COMPOUND_TEXT"), 0, CIBLE_TEXTE_CONVERTI},
-                                   {const_cast<gchar*>("text/plain"), 0, CIBLE_TEXTE_CONVERTI}};
-        return poser(contenu, cibles, G_N_ELEMENTS(cibles));
+        return poser(contenu, CIBLES_TEXTE_FICHIERS, N_CIBLES_TEXTE);
     }
 
-    Resultat<void> copier_image(std::shared_ptr<const ImageRgba> image) override {
-        if (!image || image->largeur == 0 || image->hauteur == 0) return Erreur("image vide");
+    Resultat<void> copier_png(std::shared_ptr<const std::vector<uint8_t>> png) override {
+        if (!png || png->empty()) return Erreur("image vide");
         auto* contenu = new Contenu;
-        contenu->image = std::move(image);
-        GtkTargetEntry cibles[] = {{const_cast<gchar*>("image/png"), 0, CIBLE_PNG}};
-        return poser(contenu, cibles, 1);
+        contenu->png = std::move(png);
+        return poser(contenu, CIBLES_PNG, G_N_ELEMENTS(CIBLES_PNG));
     }
 
     Resultat<void> copier_fichier(const std::filesystem::path& chemin) override {
@@ -121,9 +119,8 @@ public:
         auto* contenu = new Contenu;
         contenu->uris = uri + "\r\n";
         contenu->gnome = "copy\n" + uri;
-        GtkTargetEntry cibles[] = {{const_cast<gchar*>("text/uri-list"), 0, CIBLE_URIS},
-                                   {const_cast<gchar*>("x-special/gnome-copied-files"), 0, CIBLE_GNOME}};
-        return poser(contenu, cibles, 2);
+        return poser(contenu, CIBLES_TEXTE_FICHIERS + N_CIBLES_TEXTE,
+                     G_N_ELEMENTS(CIBLES_TEXTE_FICHIERS) - N_CIBLES_TEXTE);
     }
 
     Resultat<void> copier_texte_et_fichiers(std::string_view texte,
@@ -143,15 +140,7 @@ public:
         contenu->texte.assign(texte);
         contenu->uris = std::move(uris);
         contenu->gnome = std::move(gnome);
-        GtkTargetEntry cibles[] = {{const_cast<gchar*>("UTF8_STRING"), 0, CIBLE_UTF8},
-                                   {const_cast<gchar*>("text/plain;charset=utf-8"), 0, CIBLE_UTF8},
-                                   {const_cast<gchar*>("STRING"), 0, CIBLE_TEXTE_CONVERTI},
-                                   {const_cast<gchar*>("TEXT"), 0, CIBLE_TEXTE_CONVERTI},
-                                   {const_cast<gchar*>("COMPOUND_TEXT"), 0, CIBLE_TEXTE_CONVERTI},
-                                   {const_cast<gchar*>("text/plain"), 0, CIBLE_TEXTE_CONVERTI},
-                                   {const_cast<gchar*>("text/uri-list"), 0, CIBLE_URIS},
-                                   {const_cast<gchar*>("x-special/gnome-copied-files"), 0, CIBLE_GNOME}};
-        return poser(contenu, cibles, G_N_ELEMENTS(cibles));
+        return poser(contenu, CIBLES_TEXTE_FICHIERS, G_N_ELEMENTS(CIBLES_TEXTE_FICHIERS));
     }
 
 private:
