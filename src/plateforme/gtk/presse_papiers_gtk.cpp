@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "plateforme/glib/uri_fichier.hpp"
 #include "plateforme/presse_papiers.hpp"
 
 namespace pixomare {
@@ -82,16 +83,7 @@ Resultat<std::string> uri_du_fichier(const std::filesystem::path& chemin) {
     std::error_code e;
     const auto final = std::filesystem::canonical(chemin, e);
     if (e) return Erreur(e.message());
-    GError* erreur = nullptr;
-    gchar* uri = g_filename_to_uri(final.c_str(), nullptr, &erreur);
-    if (!uri) {
-        std::string cause = erreur ? erreur->message : "adresse du fichier impossible à former";
-        g_clear_error(&erreur);
-        return Erreur(cause);
-    }
-    std::string texte = uri;
-    g_free(uri);
-    return texte;
+    return uri_de_fichier(final);
 }
 
 class PressePapiersGtk final : public PressePapiers {
