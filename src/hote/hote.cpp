@@ -18,6 +18,7 @@
 #include "hote/serveur_media.hpp"
 #include "plateforme/gtk/choix_dossier_gtk.hpp"
 #include "plateforme/gtk/gobjet.hpp"
+#include "plateforme/gtk/pixbuf.hpp"
 #include "plateforme/gtk/menus_gtk.hpp"
 
 namespace pixomare {
@@ -34,13 +35,7 @@ Resultat<void> initialiser_gtk(const Environnement& env) {
 }
 
 void poser_icone(const ImageRgba& icone) {
-    if (icone.largeur == 0 || icone.hauteur == 0 || icone.pixels.size() < static_cast<size_t>(icone.largeur) * icone.hauteur * 4)
-        return;
-    GBytes* b = g_bytes_new(icone.pixels.data(), icone.pixels.size());
-    auto image = gtk::GRef<GdkPixbuf>::adopter(gdk_pixbuf_new_from_bytes(b, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icone.largeur),
-                                                                        static_cast<int>(icone.hauteur), static_cast<int>(icone.largeur) * 4));
-    g_bytes_unref(b);
-    gtk_window_set_default_icon(image.get());
+    if (auto image = gtk::pixbuf_rgba(icone)) gtk_window_set_default_icon(image.get());
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* telechargement, gpointer) {

@@ -1,4 +1,5 @@
 #include "plateforme/gtk/menus_gtk.hpp"
+#include "plateforme/gtk/pixbuf.hpp"
 
 #include <gtk/gtk.h>
 
@@ -30,14 +31,7 @@ public:
         gtk_status_icon_set_name(m_icone, icone.id.c_str());
         gtk_status_icon_set_title(m_icone, icone.infobulle.c_str());
         gtk_status_icon_set_tooltip_text(m_icone, icone.infobulle.c_str());
-        if (icone.image.largeur > 0 && icone.image.pixels.size() == icone.image.octets()) {
-            m_image = icone.image;
-            GdkPixbuf* p = gdk_pixbuf_new_from_data(m_image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                    static_cast<int>(m_image.largeur), static_cast<int>(m_image.hauteur),
-                                                    static_cast<int>(m_image.largeur * 4), nullptr, nullptr);
-            gtk_status_icon_set_from_pixbuf(m_icone, p);
-            g_object_unref(p);
-        }
+        if (auto image = gtk::pixbuf_rgba(icone.image)) gtk_status_icon_set_from_pixbuf(m_icone, image.get());
         g_signal_connect(m_icone, "popup-menu", G_CALLBACK(&MenusGtk::on_popup_menu), this);
         g_signal_connect(m_icone, "button-release-event", G_CALLBACK(&MenusGtk::on_button_release), this);
         gtk_status_icon_set_visible(m_icone, TRUE);
@@ -194,7 +188,6 @@ private:
     GtkStatusIcon* m_icone = nullptr;
     GtkWidget* m_menu = nullptr;
     GtkWidget* m_popup = nullptr;
-    ImageRgba m_image;
     std::map<std::string, GtkWidget*> m_elements;
     std::map<std::string, GtkWidget*> m_elements_popup;
     std::map<std::string, GtkWidget*> m_retires;
