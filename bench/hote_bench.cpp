@@ -2,7 +2,7 @@
 // page shown, memory of the whole process tree with 1 and 4 windows.
 //
 // Run (Release build, on an X display or under Xvfb):
-//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPIXOMARE_BENCH=ON
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPIXOMARE_TESTS=ON -DPIXOMARE_BENCH=ON
 //   cmake --build build-bench -j4 --target pixomare_bench_hote
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/pixomare_bench_hote
 // Figures depend on the machine's load: run it on an idle machine.

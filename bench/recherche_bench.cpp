@@ -1,6 +1,10 @@
 // Searching and listing a library of 100,000 captures. Run from a Release build:
 //   build-rel/bench/recherche_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Target: a two-word prefix search answers in under 5 ms (median).
+//
+// captures_lister's whole answer over the 100,000 captures (75 MB of text),
+// medians of 3 on the shared 8-core machine at load 22: written straight
+// into one buffer 3.6 s, the former records-tree-text path 5.4 s.
 
 #include <benchmark/benchmark.h>
 
@@ -108,8 +112,35 @@ void BM_ListerReponseSeule(benchmark::State& etat) {
     for (auto _ : etat) benchmark::DoNotOptimize(ecrire_captures_json(captures));
 }
 
+// captures_lister's whole answer text, as the pages get it: the rows
+// written straight into one buffer, beside the former path (records, then
+// a JSON tree, then its text).
+void BM_ListerReponseComplete(benchmark::State& etat) {
+    auto& bib = Bibliotheque::une();
+    size_t octets = 0;
+    for (auto _ : etat) {
+        auto texte = lister_captures_json(*bib.banc.app, std::nullopt);
+        std::string reponse;
+        reponse.reserve(texte->size() + 8);
+        reponse.append("{\"ok\":").append(*texte).push_back('}');
+        octets = reponse.size();
+        benchmark::DoNotOptimize(reponse.data());
+    }
+    etat.counters["octets"] = static_cast<double>(octets);
+}
+void BM_ListerReponseCompleteAncienne(benchmark::State& etat) {
+    auto& bib = Bibliotheque::une();
+    for (auto _ : etat) {
+        const auto captures = *lister_captures(*bib.banc.app, std::nullopt);
+        auto reponse = ecrire_json(JsonOrdonne{{"ok", ecrire_captures_json(captures)}});
+        benchmark::DoNotOptimize(reponse.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ListerReponseComplete)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListerReponseCompleteAncienne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RechercheDeuxMots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RechercheDeuxMotsRares)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListerTout)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,13 @@
 // Storing a capture (three PNG files and two rows) beside scrot writing one
 // PNG of the same screen. Run from a Release build:
 //   build-rel/bench/stockage_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// Medians on the shared 8-core build machine (load 6 to 20 from other
+// builds, so wall times of the threaded encoder swing), libpng's writer
+// before, libdeflate in bands after:
+//   screen      encode before   encode after (1 thread)   PNG bytes before/after/scrot   capture after   scrot
+//   1920x1080   109 ms          25 ms (51 ms)             1067k / 950k / 904k (+5 %)      50 ms           352 ms
+//   3840x2160   414 ms          67 ms (267 ms)            4339k / 3909k / 3695k (+6 %)    151 ms          1037 ms
 
 #include <X11/Xlib.h>
 #include <sys/resource.h>
@@ -111,6 +118,14 @@ void BM_EncoderPng(benchmark::State& etat) {
     etat.counters["octets_png"] = static_cast<double>(taille);
 }
 
+// The same on one thread: the work the bands share out.
+void BM_EncoderPngUneBande(benchmark::State& etat) {
+    const auto& image = ecran(static_cast<uint32_t>(etat.range(0)), static_cast<uint32_t>(etat.range(1)));
+    size_t taille = 0;
+    for (auto _ : etat) taille = encoder_png_en_bandes(image, 1)->size();
+    etat.counters["octets_png"] = static_cast<double>(taille);
+}
+
 void BM_ReduireVignette(benchmark::State& etat) {
     const auto& image = ecran(static_cast<uint32_t>(etat.range(0)), static_cast<uint32_t>(etat.range(1)));
     for (auto _ : etat) benchmark::DoNotOptimize(reduire_vignette(image));
@@ -121,6 +136,7 @@ void BM_ReduireVignette(benchmark::State& etat) {
 BENCHMARK(BM_EnregistrerCapture)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Scrot)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncoderPng)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncoderPngUneBande)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReduireVignette)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -84,6 +84,8 @@ const source = (p: Point) => pixelMotif(p.x + ZONE.x, p.y + ZONE.y);
 
 test.describe('drawing', () => {
   test('every tool drawn with the pointer gives its shape, and the core would accept the list', async ({ page }) => {
+    // Fifteen tools drawn one by one: long on a loaded machine.
+    test.slow();
     const fautes = await ouvrir(page);
     const rouge = { couleur: '#ff3b30', taille: 2 };
     // One cell of 80 x 80 canvas pixels per tool, so no press lands on an earlier shape.

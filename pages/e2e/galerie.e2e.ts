@@ -44,7 +44,8 @@ async function ouvrirPrincipale(page: Page, { captures = TROIS, fragment = '', r
   const fautes: string[] = [];
   page.on('pageerror', (e) => fautes.push(e.message));
   page.on('console', (m) => {
-    if (m.type() === 'error' && !m.location().url.startsWith('asset:')) fautes.push(m.text());
+    // The fake's files never load, and the editor asks for its original across origins.
+    if (m.type() === 'error' && !m.location().url.startsWith('asset:') && !m.text().includes('asset://')) fautes.push(m.text());
   });
   const reponses: Record<string, unknown> = { captures_lister: captures };
   if (raccourcis !== undefined) reponses.captures_etat_raccourci = raccourcis;
@@ -176,9 +177,12 @@ test.describe('the gallery', () => {
       });
     });
 
+    // The selection bar's place is kept: the grid does not move under the pointer.
+    const avant = await cartes(page).first().boundingBox();
     await cartes(page).first().getByTestId('carte-cocher').click();
     await expect(page.getByTestId('selection-compte')).toHaveText('1 sélectionnée');
     await expect(cartes(page).first()).toHaveAttribute('data-cochee', 'true');
+    expect(await cartes(page).first().boundingBox()).toEqual(avant);
     // With a selection, a click on a card toggles it instead of opening the sheet.
     await cartes(page).nth(2).click();
     await expect(page.getByTestId('capture-fiche')).toHaveCount(0);
@@ -222,7 +226,7 @@ test.describe('the gallery', () => {
     await expect(page.getByTestId('selection-barre')).not.toContainText('Copiées');
 
     await page.keyboard.press('Escape');
-    await expect(page.getByTestId('selection-barre')).toHaveCount(0);
+    await expect(page.getByTestId('selection-barre')).toBeHidden();
     await expect(cartes(page).first()).toHaveAttribute('data-cochee', 'false');
   });
 
@@ -304,10 +308,20 @@ test.describe('the capture sheet', () => {
     await ouvrirPrincipale(page);
     await cartes(page).first().click();
     const titre = page.getByTestId('capture-titre');
+    const boutons = async () =>
+      page.getByTestId('capture-fiche').locator('button[data-testid^="capture-"]').evaluateAll((els) =>
+        els.map((e) => {
+          const r = e.getBoundingClientRect();
+          return [r.x, r.y];
+        }),
+      );
+    const placesAvant = await boutons();
     await titre.fill('  Facture de mai ');
     await titre.press('Enter');
     await expect(titre).toHaveValue('Facture de mai');
     await expect(page.getByTestId('capture-retour')).toHaveText('Titre enregistré');
+    // The feedback has its own place: no button moves when it shows.
+    expect(await boutons()).toEqual(placesAvant);
 
     await titre.fill('brouillon');
     await titre.press('Escape');
@@ -393,7 +407,7 @@ test.describe('the capture sheet', () => {
     await aller('modifier-3');
     await expect(page.getByTestId('capture-reedition')).toBeVisible();
     await expect(page.getByTestId('capture-note')).toHaveCount(0);
-    await page.getByRole('button', { name: 'Annuler' }).click();
+    await page.getByTestId('reedition-annuler').click();
     await expect(page.getByTestId('capture-note')).toBeVisible();
     await page.keyboard.press('Escape');
 

@@ -14,15 +14,17 @@ interface PageAttendue {
   /** The title the React root shows, or the module's mark on a plain page. */
   titre?: string;
   module?: string;
+  /** The data-testid of a page whose root shows no title. */
+  racine?: string;
   polices: string[];
 }
 
 const PAGES: PageAttendue[] = [
   { fichier: 'index.html', label: 'principale', titre: 'Pixomare', polices: [INTER_500, INTER_600, JAKARTA, MONO, SYMBOLES] },
-  { fichier: 'selection.html', label: 'capture-selection', titre: 'Pixomare, capture', polices: [INTER_500, INTER_600, MONO, SYMBOLES] },
-  { fichier: 'pastille.html', label: 'pastille', titre: 'Pixomare', polices: [INTER_500, INTER_600, SYMBOLES] },
-  { fichier: 'epingle.html', label: 'epingle-1', titre: 'Pixomare, épingle', polices: [INTER_500] },
-  { fichier: 'vignettes.html', label: 'vignettes', titre: 'Pixomare, vignettes', polices: [INTER_500, INTER_600, SYMBOLES] },
+  { fichier: 'selection.html', label: 'capture-selection', racine: 'selection', polices: [INTER_500, INTER_600, MONO, SYMBOLES] },
+  { fichier: 'pastille.html', label: 'pastille', racine: 'pastille-corps', polices: [INTER_500, INTER_600, SYMBOLES] },
+  { fichier: 'epingle.html', label: 'epingle-1', racine: 'epingle', polices: [INTER_500] },
+  { fichier: 'vignettes.html', label: 'vignettes', racine: 'vignettes-pile', polices: [INTER_500] },
   { fichier: 'enregistrement.html', label: 'video-barre', titre: 'Pixomare, enregistrement', polices: [INTER_500, INTER_600, SYMBOLES] },
   { fichier: 'camera.html', label: 'video-camera', module: 'camera', polices: [] },
   { fichier: 'dessin.html', label: 'video-dessin', module: 'dessin', polices: [] },
@@ -48,7 +50,8 @@ async function ouvrir(page: Page, attendue: PageAttendue) {
   page.on('requestfailed', (r) => fautes.push(`requête : ${r.url()} ${r.failure()?.errorText}`));
   page.on('request', (r) => {
     const url = r.url();
-    if (!url.startsWith(`${origine()}/`) && !url.startsWith('data:')) ailleurs.push(url);
+    // Blob URLs hold bytes the page already has: nothing leaves it.
+    if (!url.startsWith(`${origine()}/`) && !url.startsWith('data:') && !url.startsWith(`blob:${origine()}/`)) ailleurs.push(url);
   });
   await page.addInitScript({ content: COLLECTEUR });
   await page.addInitScript({ content: scriptFauxCoeur(contrat, { label: attendue.label }) });
@@ -61,7 +64,9 @@ for (const attendue of PAGES) {
   test(`${attendue.fichier} loads its module and fonts under the policy`, async ({ page }) => {
     const { fautes, ailleurs } = await ouvrir(page, attendue);
 
-    if (attendue.titre !== undefined) {
+    if (attendue.racine !== undefined) {
+      await expect(page.getByTestId(attendue.racine)).toBeVisible();
+    } else if (attendue.titre !== undefined) {
       // The icon is hidden from assistive technology, so the heading's name is the title alone.
       await expect(page.locator('#root').getByRole('heading', { level: 1, name: attendue.titre, exact: true })).toBeVisible();
     } else {

@@ -51,10 +51,10 @@ afterEach(() => {
 });
 
 describe('the contract file', () => {
-  it('names each of the 95 commands once, with known argument kinds', () => {
+  it('names each of the 96 commands once, with known argument kinds', () => {
     const noms = contrat.commandes.map((c) => c.nom);
     expect(new Set(noms).size).toBe(noms.length);
-    expect(noms).toHaveLength(95);
+    expect(noms).toHaveLength(96);
     for (const c of contrat.commandes) {
       expect(c.nom).toMatch(/^[a-z]+(_[a-z]+)+$/);
       expect(c.nom.length).toBeGreaterThanOrEqual(8);
@@ -64,7 +64,7 @@ describe('the contract file', () => {
       expect(new Set(cles).size).toBe(cles.length);
       for (const a of c.arguments) expect(GENRES).toContain(a.genre);
     }
-    expect(contrat.commandes.filter((c) => c.enveloppe)).toHaveLength(86);
+    expect(contrat.commandes.filter((c) => c.enveloppe)).toHaveLength(87);
   });
 
   it('sends every event to every window or to a window that exists', () => {
@@ -163,8 +163,8 @@ describe('the fake core', () => {
   it('refuses what the core refuses', async () => {
     const coeur = installer();
     const table: [string, Record<string, unknown>, RegExp][] = [
-      ['Captures_lister', {}, /^Command Captures_lister not found$/],
-      ['captures_lister ', {}, /^Command captures_lister  not found$/],
+      ['Captures_lister', {}, /^La commande Captures_lister n'est pas disponible dans cette version\.$/],
+      ['captures_lister ', {}, /^La commande captures_lister  n'est pas disponible dans cette version\.$/],
       ['principale_modifier', { id: 12.5 }, /`id`.*principale_modifier/],
       ['principale_modifier', {}, /`id`.*missing/],
       ['captures_selection_garder', { trace: -1 }, /`trace`/],

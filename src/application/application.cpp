@@ -55,6 +55,7 @@ Application::Application(ContexteApplication contexte, Environnement& env, const
       m_env(env),
       m_dossiers(dossiers),
       m_boucle(boucle),
+      m_raccourcis_absents(creer_raccourcis_absents()),
       m_evenements_muets(std::make_unique<EvenementsMuets>()),
       m_asset_muet(std::make_unique<AssetMuet>()),
       m_presse_papiers_absent(std::make_unique<PressePapiersAbsent>()),
@@ -66,6 +67,7 @@ Application::Application(ContexteApplication contexte, Environnement& env, const
       m_choix_dossier(m_choix_dossier_absent.get()),
       m_moniteurs(m_ecran_absent.moniteurs.get()),
       m_ecran(m_ecran_absent.ecran.get()),
+      m_raccourcis(m_raccourcis_absents.get()),
       m_runtime([&boucle](Runtime::Travail t) { boucle.poster(std::move(t)); }) {}
 
 Application::~Application() = default;

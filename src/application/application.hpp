@@ -18,6 +18,7 @@
 #include "plateforme/fenetres.hpp"
 #include "plateforme/menus.hpp"
 #include "plateforme/presse_papiers.hpp"
+#include "plateforme/raccourcis_globaux.hpp"
 
 namespace pixomare {
 
@@ -55,6 +56,8 @@ public:
     // Until the platform provides them, every question fails.
     Moniteurs& moniteurs() const { return *m_moniteurs; }
     Ecran& ecran() const { return *m_ecran; }
+    // Refuses every shortcut until the platform provides them.
+    RaccourcisGlobaux& raccourcis_globaux() const { return *m_raccourcis; }
 
     void definir_evenements(Evenements& e) { m_evenements = &e; }
     void definir_asset(PorteeAsset& a) { m_asset = &a; }
@@ -68,6 +71,8 @@ public:
         m_ecran = &e;
     }
 
+    void definir_raccourcis_globaux(RaccourcisGlobaux& r) { m_raccourcis = &r; }
+
     void quitter(int code) { m_boucle.quitter(code); }
 
     // A second launch hands over to this process: main thread only.
@@ -76,11 +81,20 @@ public:
     }
     void definir_sur_seconde_instance(std::function<void()> fn) { m_sur_seconde = std::move(fn); }
 
+    // After an installed update: gives the single-instance key up and starts
+    // the program file anew with this process's arguments. Set by start-up.
+    void relancer() {
+        if (m_relance) m_relance();
+    }
+    void definir_relance(std::function<void()> fn) { m_relance = std::move(fn); }
+
 private:
     ContexteApplication m_contexte;
     Environnement& m_env;
     const DossiersConnus& m_dossiers;
     BouclePrincipale& m_boucle;
+    // Before the states: the mouse thread's state lets go of it when destroyed.
+    std::unique_ptr<RaccourcisGlobaux> m_raccourcis_absents;
     EtatsGeres m_etats;
     Aiguilleur m_commandes;
     std::unique_ptr<Evenements> m_evenements_muets;
@@ -97,7 +111,9 @@ private:
     Menus* m_menus = nullptr;
     Moniteurs* m_moniteurs;
     Ecran* m_ecran;
+    RaccourcisGlobaux* m_raccourcis;
     std::function<void()> m_sur_seconde;
+    std::function<void()> m_relance;
     // Last, so destroyed first: queued work ends while the states it uses exist.
     Runtime m_runtime;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "commun/saturation.hpp"
+#include "politique_contrat.hpp"
 #include "plateforme/programme.hpp"
 
 #ifndef PIXOMARE_MAJ_POINT_ACCES
@@ -52,19 +53,9 @@ ContexteApplication generer_contexte() {
     c.description = "Pixomare, compagnon de capture d'ecran d'Talvene";
     c.icone = dessiner_icone();
     c.maj = {PIXOMARE_MAJ_POINT_ACCES, PIXOMARE_MAJ_CLE_PUBLIQUE, "passive"};
-    c.politique_contenu = {
-        {"base-uri", "'self'"},
-        {"connect-src", "'self' asset:"},
-        {"default-src", "'self'"},
-        {"font-src", "'self' data:"},
-        {"img-src", "'self' asset: data: blob:"},
-        // The web host adds its loopback media server's origin here at run
-        // time: WebKit plays video from http(s) only.
-        {"media-src", "'self' asset:"},
-        {"object-src", "'none'"},
-        {"script-src", "'self'"},
-        {"style-src", "'self' 'unsafe-inline'"},
-    };
+    // The web host adds its loopback media server's origin to media-src at
+    // run time: WebKit plays video from http(s) only.
+    for (const auto& [directive, sources] : POLITIQUE_CONTRAT) c.politique_contenu.emplace(directive, sources);
     c.pages = pages_embarquees();
     return c;
 }

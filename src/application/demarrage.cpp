@@ -56,6 +56,16 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     auto issue = instance->acquerir(moi, [brut](SecondLancement s) { sur_seconde_instance(*brut, std::move(s)); });
     if (!issue) echec_demarrage(issue.error());
     if (*issue == InstanceUnique::Issue::deja_lancee) terminer_processus(0);
+    // Read now: once an update has replaced the file, the system names the
+    // running program "(deleted)".
+    if (auto programme = chemin_programme()) {
+        app->definir_relance([instance = instance.get(), programme = *programme, arguments = moi.arguments] {
+            // Released first, or the new process would hand over to this one.
+            instance->liberer();
+            if (auto r = lancer_programme(programme, arguments); !r)
+                std::fprintf(stderr, "nouvelle version non démarrée : %s\n", r.error().c_str());
+        });
+    }
 
     // The toolkit starts on this thread, before any window and before the
     // set-up, which builds the first ones.
@@ -68,6 +78,9 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
 
     auto services_ecran = creer_services_ecran_x11();
     app->definir_ecran(*services_ecran.moniteurs, *services_ecran.ecran);
+    auto raccourcis = creer_raccourcis_x11();
+    if (raccourcis) app->definir_raccourcis_globaux(**raccourcis);
+    else std::fprintf(stderr, "raccourcis globaux indisponibles : %s\n", raccourcis.error().c_str());
 
     enregistrer_toutes_les_commandes(app->commandes());
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());

@@ -1,7 +1,7 @@
 #include "application/fenetre_principale.hpp"
 
 #include "application/application.hpp"
-#include "captures/raccourcis_reprise.hpp"
+#include "captures/raccourcis.hpp"
 
 namespace pixomare {
 namespace {

@@ -5,11 +5,15 @@
 #include "application/app_state.hpp"
 #include "application/maj/maj.hpp"
 #include "application/menu/menu_notification.hpp"
+#include "application/menu/services_menu.hpp"
 #include "application/reglages.hpp"
 #include "application/taches_demarrage.hpp"
+#include "captures/captures_inachevees.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/lecture_texte.hpp"
+#include "captures/raccourcis.hpp"
 #include "compagnons/etat_epingles.hpp"
+#include "compagnons/etat_vignettes.hpp"
 #include "compagnons/pastille.hpp"
 #include "video/etat_video.hpp"
 
@@ -40,6 +44,27 @@ std::filesystem::path choisir_dossier_captures(Application& app, bool dev) {
     return *choisi;
 }
 
+// Before any writer exists: what a crash left half-stored is sorted out.
+void ranger_au_demarrage(Application& app, const std::filesystem::path& dossier) {
+    auto base = app.etat<AppState>().base.verrouiller();
+    if (!base) return;
+    const auto bilan = ranger_captures_inachevees(**base, dossier);
+    if (!bilan) {
+        std::fprintf(stderr, "captures inachevées non rangées : %s\n", bilan.error().c_str());
+        return;
+    }
+    if (!bilan->mises_a_la_corbeille.empty())
+        std::fprintf(stderr, "%zu fichier(s) d'une capture inachevée mis à la corbeille de %s\n",
+                     bilan->mises_a_la_corbeille.size(), dossier.c_str());
+    // A whole folder gone (an unplugged disk) would flood the stream.
+    constexpr std::size_t MAX_LIGNES = 20;
+    for (std::size_t i = 0; i < bilan->manquants.size() && i < MAX_LIGNES; ++i)
+        std::fprintf(stderr, "%s\n", bilan->manquants[i].c_str());
+    if (bilan->manquants.size() > MAX_LIGNES)
+        std::fprintf(stderr, "… et %zu autre(s) fichier(s) de capture manquant(s)\n", bilan->manquants.size() - MAX_LIGNES);
+    for (const auto& ligne : bilan->echecs) std::fprintf(stderr, "%s\n", ligne.c_str());
+}
+
 }  // namespace
 
 Resultat<void> preparer_application(bool dev, Application& app) {
@@ -51,10 +76,12 @@ Resultat<void> preparer_application(bool dev, Application& app) {
     auto& captures = app.etats().enregistrer<EtatCaptures>();
     const auto dossier_captures = choisir_dossier_captures(app, dev);
     if (auto g = captures.dossier.verrouiller()) **g = dossier_captures;
+    ranger_au_demarrage(app, dossier_captures);
 
     app.etats().enregistrer<EtatEpingles>();
     app.etats().enregistrer<EtatVideo>();
     app.etats().enregistrer<EtatPastille>();
+    app.etats().enregistrer<EtatVignettes>();
     enregistrer_etat_majs(app);
 
     if (app.fenetres()) {
@@ -66,8 +93,10 @@ Resultat<void> preparer_application(bool dev, Application& app) {
     // The workers started from here look states up from their own threads:
     // the text reader's channel is the last state registered.
     preparer_lecture_texte(app);
+    preparer_raccourcis(app, [&app](ModeSelection mode) { menu_lancer_capture(app, static_cast<int>(mode), 0); });
     app.etats().fermer();
-    demarrer_taches_maj_et_demarrage(app, dev);
+    // The shortcuts come after the update thread and start the text reader.
+    demarrer_taches_maj_et_demarrage(app, dev, [&app] { enregistrer_raccourcis_demarrage(app); });
     return {};
 }
 

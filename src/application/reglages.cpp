@@ -5,6 +5,8 @@
 #include "application/app_state.hpp"
 #include "application/application.hpp"
 #include "captures/index_recherche.hpp"
+#include "commun/cause_systeme.hpp"
+#include "plateforme/fichier_provisoire.hpp"
 
 namespace pixomare {
 
@@ -14,7 +16,7 @@ Resultat<std::filesystem::path> preparer_dossier_donnees(const DossiersConnus& d
     const auto dossier = *racine / std::string(identifiant);
     std::error_code e;
     std::filesystem::create_directories(dossier, e);
-    if (e) return Echec("Création du dossier " + dossier.string(), e.message());
+    if (e) return Echec("Création du dossier " + dossier.string(), cause_systeme(e));
     return dossier;
 }
 
@@ -25,8 +27,17 @@ Resultat<std::filesystem::path> dossier_de_session(const DossiersConnus& dossier
 
 Resultat<BaseOuverte> ouvrir_base(const std::filesystem::path& dossier_donnees) {
     const auto chemin = dossier_donnees / "pixomare.db";
+    const auto refus = [&](const std::string& cause) { return Erreur("Base " + chemin.string() + " impossible à ouvrir : " + cause); };
+    // The database and its journal need a folder that takes new files;
+    // without one every capture would fail later.
+    if (auto r = essayer_ecriture_dossier(dossier_donnees); !r)
+        return refus("le dossier " + dossier_donnees.string() + " refuse l'écriture : " + cause_systeme(r.error().code));
     auto base = Base::ouvrir(chemin);
-    if (!base) return Erreur("Base " + chemin.string() + " impossible à ouvrir : " + base.error());
+    if (!base) return refus(base.error());
+    if (base->lecture_seule()) return refus("le fichier " + chemin.string() + " est en lecture seule.");
+    // Both checks before anything is written: a damaged file stays as found.
+    if (auto r = base->verifier_integrite(); !r) return refus(r.error());
+    if (auto r = base->verifier_index_plein_texte("captures_fts"); !r) return refus(r.error());
     // The mode reported back is ignored; only a failing statement counts.
     if (auto r = base->executer("PRAGMA journal_mode = WAL"); !r) return Echec("Mode WAL", r.error());
     return BaseOuverte{dossier_donnees, std::move(*base)};

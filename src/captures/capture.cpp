@@ -248,8 +248,4 @@ JsonOrdonne capture_json(const Capture& c) {
     return j;
 }
 
-void ecrire_capture_json(const Capture& capture, std::string& sortie) {
-    sortie += ecrire_json(capture_json(capture));
-}
-
 }  // namespace pixomare

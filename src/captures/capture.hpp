@@ -105,7 +105,8 @@ Resultat<Capture> lire_capture(Application& app, int64_t id);
 
 // The record as the pages receive it, members in their fixed order.
 JsonOrdonne capture_json(const Capture& capture);
-// Appends the compact JSON text of the record.
+// Appends the compact JSON text of the record, byte for byte what writing
+// capture_json gives, without building it.
 void ecrire_capture_json(const Capture& capture, std::string& sortie);
 
 }  // namespace pixomare

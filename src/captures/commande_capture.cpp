@@ -14,13 +14,4 @@ CorpsCommande commande_sur_capture(ActionCapture action) {
     };
 }
 
-CorpsCommande commande_texte_sur_capture(std::string_view cle, ActionTexteCapture action) {
-    return [cle = std::string(cle), action](Application& app, const Arguments& args, const AppelCommande&) -> Resultat<Reponse> {
-        const auto id = PIX_ESSAYER(args.id("id"));
-        const auto texte = PIX_ESSAYER(args.texte(cle));
-        PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return action(app, id, texte); }));
-        return JsonOrdonne(nullptr);
-    };
-}
-
 }  // namespace pixomare

@@ -12,8 +12,7 @@ namespace pixomare {
 using ActionCapture = Resultat<void> (*)(Application&, int64_t);
 CorpsCommande commande_sur_capture(ActionCapture action);
 
-// The same with one text argument beside the id.
+// The work on the capture named by "id" with one text argument beside it.
 using ActionTexteCapture = Resultat<void> (*)(Application&, int64_t, std::string_view);
-CorpsCommande commande_texte_sur_capture(std::string_view cle, ActionTexteCapture action);
 
 }  // namespace pixomare

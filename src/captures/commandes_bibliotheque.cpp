@@ -3,6 +3,7 @@
 #include "application/application.hpp"
 #include "captures/commande_capture.hpp"
 #include "captures/edition.hpp"
+#include "captures/etat_captures.hpp"
 #include "captures/formes.hpp"
 #include "captures/presse_papiers.hpp"
 #include "captures/recherche.hpp"
@@ -21,9 +22,7 @@ Resultat<Reponse> copier_couleur(Application& app, const Arguments& args, const 
 
 Resultat<Reponse> lister(Application& app, const Arguments& args, const AppelCommande&) {
     auto recherche = PIX_ESSAYER(args.texte_optionnel("recherche"));
-    auto captures = PIX_ESSAYER(app.runtime().attendre_bloquant([&] { return lister_captures(app, recherche); }));
-    // Written after the database is released.
-    return ecrire_captures_json(captures);
+    return JsonEcrit(PIX_ESSAYER(app.runtime().attendre_bloquant([&] { return lister_captures_json(app, recherche); })));
 }
 
 Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelCommande&) {
@@ -40,13 +39,28 @@ Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelC
     return capture_json(modifiee.capture);
 }
 
+// A field typed and then flushed when the sheet closes arrives twice, each
+// on a job of its own: the one writer per capture and field applies them in
+// the order the page sent them, so the older text never wins.
+CorpsCommande texte_ordonne(std::string cle, ActionTexteCapture action) {
+    return [cle = std::move(cle), action](Application& app, const Arguments& args, const AppelCommande& appel) -> Resultat<Reponse> {
+        const auto id = PIX_ESSAYER(args.id("id"));
+        std::string texte = PIX_ESSAYER(args.texte(cle));
+        PIX_VERIFIER(app.runtime().attendre_bloquant([&] {
+            return app.etat<EtatCaptures>().textes.ecrire(std::to_string(id) + "/" + cle, appel.ordre, std::move(texte),
+                                                          [&](const std::string& v) { return action(app, id, v); });
+        }));
+        return JsonOrdonne(nullptr);
+    };
+}
+
 }  // namespace
 
 void enregistrer_commandes_bibliotheque(Aiguilleur& aiguilleur) {
     aiguilleur.enregistrer("captures_copier_couleur", copier_couleur);
     aiguilleur.enregistrer("captures_lister", lister);
-    aiguilleur.enregistrer("captures_renommer", commande_texte_sur_capture("titre", ecrire_titre_capture));
-    aiguilleur.enregistrer("captures_noter", commande_texte_sur_capture("note", ecrire_note_capture));
+    aiguilleur.enregistrer("captures_renommer", texte_ordonne("titre", ecrire_titre_capture));
+    aiguilleur.enregistrer("captures_noter", texte_ordonne("note", ecrire_note_capture));
     aiguilleur.enregistrer("captures_modifier", modifier);
 }
 

@@ -10,6 +10,7 @@
 #include "captures/capture.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/signaux.hpp"
+#include "commun/cause_systeme.hpp"
 
 namespace pixomare {
 namespace {
@@ -24,7 +25,7 @@ Resultat<void> copier_et_adopter(Application& app, const fs::path& ancien, const
                                  const std::vector<fs::path>& fichiers, const CopieFichier& copier) {
     std::error_code e;
     fs::create_directories(cible, e);
-    if (e) return Erreur("Création de " + texte_chemin(cible) + " impossible : " + e.message());
+    if (e) return Erreur("Création de " + texte_chemin(cible) + " impossible : " + cause_systeme(e));
 
     // Added before each copy, so a copy that fails half-way goes too.
     std::vector<fs::path> copies;
@@ -37,7 +38,7 @@ Resultat<void> copier_et_adopter(Application& app, const fs::path& ancien, const
         const auto copie = cible / f;
         if (fs::exists(fs::symlink_status(copie, e))) return annuler(existe_deja(copie));
         fs::create_directories(copie.parent_path(), e);
-        if (e) return annuler("Création de " + texte_chemin(copie.parent_path()) + " impossible : " + e.message());
+        if (e) return annuler("Création de " + texte_chemin(copie.parent_path()) + " impossible : " + cause_systeme(e));
         copies.push_back(f);
         const auto copies_octets = copier(source, copie);
         if (!copies_octets) {
@@ -49,9 +50,9 @@ Resultat<void> copier_et_adopter(Application& app, const fs::path& ancien, const
             return annuler("Copie de " + texte_chemin(source) + " impossible : " + copies_octets.error().cause);
         }
         const auto taille_source = fs::file_size(source, e);
-        if (e) return annuler(e.message());
+        if (e) return annuler(cause_systeme(e));
         const auto taille_copie = fs::file_size(copie, e);
-        if (e) return annuler(e.message());
+        if (e) return annuler(cause_systeme(e));
         if (*copies_octets != taille_source || taille_source != taille_copie)
             return annuler("Copie incomplète de " + texte_chemin(source) + " : rien n'a été déplacé.");
     }

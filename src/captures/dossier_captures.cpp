@@ -5,6 +5,7 @@
 #include "application/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/etat_captures.hpp"
+#include "commun/cause_systeme.hpp"
 
 namespace pixomare {
 
@@ -30,7 +31,7 @@ Resultat<std::filesystem::path> creer_et_autoriser(Application& app, Verrou<std:
     if (**autorise == dossier) return dossier;
     std::error_code e;
     std::filesystem::create_directories(dossier, e);
-    if (e) return Erreur("Création de " + texte_chemin(dossier) + " impossible : " + e.message());
+    if (e) return Erreur("Création de " + texte_chemin(dossier) + " impossible : " + cause_systeme(e));
     app.asset().autoriser_dossier(dossier);
     **autorise = dossier;
     return dossier;

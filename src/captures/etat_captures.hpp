@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "captures/declencheur.hpp"
 #include "commun/image.hpp"
+#include "commun/ecritures_ordonnees.hpp"
 #include "commun/verrou.hpp"
+#include "plateforme/ecran.hpp"
 
 namespace pixomare {
 
@@ -57,18 +61,25 @@ struct SelectionEnCours {
     std::optional<RectanglePris> rectangle;
     uint32_t dernier_trace = 0;
     ModeSelection mode = ModeSelection::image;
+    // The monitor as it was at the opening (the overlay shows it frozen):
+    // the magnifier, the takes and the whole-monitor capture read it.
+    std::shared_ptr<const ImageRgba> instantane;
+    // The desktop's windows as they were at the opening, front-most first.
+    std::vector<FenetreBureau> fenetres_ouverture;
 };
 
 // One global capture shortcut slot.
 struct CaseRaccourci {
-    std::string declencheur = "aucun";
+    Declencheur declencheur;
+    // Why the trigger does not work, when it does not.
     std::optional<std::string> motif;
-    bool enregistre = false;
+    // Present exactly while the keyboard combination is registered.
+    std::optional<RaccourciEnregistre> raccourci_enregistre;
 };
 
 struct TableRaccourcis {
     // principal, secondaire, derniere, texte, video, ecran.
-    CaseRaccourci cases[6];
+    std::array<CaseRaccourci, 6> cases;
     bool suspendu = false;
     bool dev = false;
 };
@@ -100,6 +111,8 @@ struct EtatCaptures {
     Verrou<std::optional<std::filesystem::path>> dossier_choisi;
     // Stores, edits and deletions read; the folder move and the update write.
     VerrouLectureEcriture ecriture;
+    // The title and note of each capture, one writer per capture and field.
+    EcrituresOrdonnees textes;
 };
 
 }  // namespace pixomare

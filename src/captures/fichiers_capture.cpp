@@ -9,6 +9,7 @@
 
 #include "captures/capture.hpp"
 #include "captures/vignette.hpp"
+#include "plateforme/fichier_provisoire.hpp"
 #include "plateforme/png.hpp"
 
 namespace pixomare {
@@ -20,28 +21,21 @@ std::string ecriture_impossible(const std::filesystem::path& chemin, std::string
 
 }  // namespace
 
-std::string cause_systeme(int code) { return std::error_code(code, std::generic_category()).message(); }
-
 std::string nom_fichier_capture(Horloge::time_point instant) {
     return formater_local(instant, "%Y-%m/%Y%m%d-%H%M%S-%3f.png");
 }
 
 std::expected<void, EchecEcriture> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
                                                  Creation creation) {
-    const auto echec = [&](int code) {
-        if (code == 0) code = EIO;
+    const auto echec = [&](const EchecAppel& e) {
+        const int code = e.code == 0 ? EIO : e.code;
         return std::unexpected(EchecEcriture{ecriture_impossible(chemin, cause_systeme(code)), code == EEXIST});
     };
-    // Declared before the file: the buffer must outlive its closing.
-    char tampon[8192];
-    // "x": O_CREAT | O_EXCL, so two writers never share one name.
-    std::FILE* brut = std::fopen(chemin.c_str(), creation == Creation::exclusive ? "wbx" : "wb");
-    if (!brut) return echec(errno);
-    FichierStdio f(brut);
-    std::setvbuf(f.get(), tampon, _IOFBF, sizeof tampon);
-    if (!octets.empty() && std::fwrite(octets.data(), 1, octets.size(), f.get()) != octets.size()) return echec(errno);
-    if (std::fflush(f.get()) != 0) return echec(errno);
-    if (std::fclose(f.release()) != 0) return echec(errno);
+    auto fichier = FichierProvisoire::creer(chemin);
+    if (!fichier) return echec(fichier.error());
+    if (auto r = fichier->ecrire(std::as_bytes(octets)); !r) return echec(r.error());
+    if (auto r = fichier->placer(creation == Creation::exclusive ? Placement::exclusif : Placement::remplacer); !r)
+        return echec(r.error());
     return {};
 }
 
@@ -55,7 +49,7 @@ Resultat<SourceEcrite> creer_fichier_source(const std::filesystem::path& dossier
         const auto chemin = chemin_capture(dossier, fichier);
         std::error_code e;
         std::filesystem::create_directories(chemin.parent_path(), e);
-        if (e) return Erreur("Création de " + texte_chemin(chemin.parent_path()) + " impossible : " + e.message());
+        if (e) return Erreur("Création de " + texte_chemin(chemin.parent_path()) + " impossible : " + cause_systeme(e));
         auto ecrit = ecrire_fichier(chemin, png, Creation::exclusive);
         if (ecrit) return SourceEcrite{instant, std::move(fichier)};
         if (!ecrit.error().existe_deja) return Erreur(ecrit.error().texte);
@@ -82,15 +76,30 @@ Resultat<OctetsPartages> ecrire_rendu_vignette(const std::filesystem::path& doss
     const auto rendu = chemin_derive(chemin, "rendu.png");
     const auto vignette = chemin_derive(chemin, "vignette.png");
     if (!png_image) png_image = std::make_shared<const std::vector<uint8_t>>(PIX_ESSAYER(encoder_png_pour(rendu, image)));
-    if (auto r = ecrire_fichier(rendu, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
-    if (std::max(image.largeur, image.hauteur) <= VIGNETTE_COTE) {
-        // The thumbnail is the image itself, pixel for pixel.
-        if (auto r = ecrire_fichier(vignette, *png_image, Creation::remplacer); !r) return Erreur(r.error().texte);
-        return png_image;
+    // The thumbnail is the image itself, pixel for pixel, up to its size.
+    OctetsPartages png_vignette = png_image;
+    if (std::max(image.largeur, image.hauteur) > VIGNETTE_COTE) {
+        auto reduite = reduire_vignette(image);
+        if (!reduite) return Erreur(ecriture_impossible(vignette, reduite.error()));
+        png_vignette = std::make_shared<const std::vector<uint8_t>>(PIX_ESSAYER(encoder_png_pour(vignette, *reduite)));
     }
-    auto reduite = reduire_vignette(image);
-    if (!reduite) return Erreur(ecriture_impossible(vignette, reduite.error()));
-    PIX_VERIFIER(ecrire_png(vignette, *reduite));
+
+    const auto echec = [](const std::filesystem::path& p, const EchecAppel& e) {
+        return Erreur(ecriture_impossible(p, cause_systeme(e.code == 0 ? EIO : e.code)));
+    };
+    const auto preparer = [&](const std::filesystem::path& p, const std::vector<uint8_t>& png)
+        -> std::expected<FichierProvisoire, std::string> {
+        auto f = FichierProvisoire::creer(p);
+        if (!f) return echec(p, f.error());
+        if (auto r = f->ecrire(std::as_bytes(std::span(png))); !r) return echec(p, r.error());
+        if (auto r = f->terminer(); !r) return echec(p, r.error());
+        return std::move(*f);
+    };
+    auto f_rendu = PIX_ESSAYER(preparer(rendu, *png_image));
+    auto f_vignette = PIX_ESSAYER(preparer(vignette, *png_vignette));
+    if (auto r = f_rendu.placer(Placement::remplacer); !r) return echec(rendu, r.error());
+    if (auto r = f_vignette.placer(Placement::remplacer); !r) return echec(vignette, r.error());
+    synchroniser_dossier(chemin.parent_path());
     return png_image;
 }
 

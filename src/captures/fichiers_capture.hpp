@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commun/cause_systeme.hpp"
 #include "commun/image.hpp"
 #include "commun/resultat.hpp"
 #include "commun/temps.hpp"
@@ -25,14 +26,11 @@ struct FermerFichier {
 };
 using FichierStdio = std::unique_ptr<std::FILE, FermerFichier>;
 
-// The system's text for an errno value.
-std::string cause_systeme(int code);
-
 // "2026-12/20261214-201530-123.png": the capture instant in local time.
 std::string nom_fichier_capture(Horloge::time_point instant);
 
 enum class Creation {
-    remplacer,  // create, or empty an existing file
+    remplacer,  // create, or put in place of an existing file
     exclusive,  // fail when anything exists at the path
 };
 
@@ -41,7 +39,9 @@ struct EchecEcriture {
     bool existe_deja = false;
 };
 
-// Writes bytes through an 8 KiB buffer; complete once flushed and closed.
+// Writes bytes under a temporary name beside the path, flushes them to disk
+// and renames them into place: the path holds the old file or the whole new
+// one, never a part. A failure leaves nothing new behind.
 std::expected<void, EchecEcriture> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
                                                  Creation creation);
 
@@ -67,7 +67,9 @@ using OctetsPartages = std::shared_ptr<const std::vector<uint8_t>>;
 
 // The rendered image, then the thumbnail image, beside the capture's file;
 // yields the rendered image's PNG as written. png_image: the image already
-// encoded, when the caller has it.
+// encoded, when the caller has it. Both are complete on disk before either
+// is renamed into place, then the folder is flushed: after a failure the
+// previous pair is untouched.
 Resultat<OctetsPartages> ecrire_rendu_vignette(const std::filesystem::path& dossier, std::string_view fichier,
                                                const ImageRgba& image, OctetsPartages png_image = nullptr);
 

@@ -10,6 +10,7 @@
 #include "captures/capture.hpp"
 #include "captures/fichiers_capture.hpp"
 #include "commun/texte.hpp"
+#include "plateforme/fichier_provisoire.hpp"
 
 namespace pixomare {
 namespace {
@@ -25,7 +26,7 @@ bool est_nom_de_mois(std::string_view nom) {
 }
 
 std::string lecture_impossible(const fs::path& p, const std::error_code& e) {
-    return "Lecture de " + texte_chemin(p) + " impossible : " + e.message();
+    return "Lecture de " + texte_chemin(p) + " impossible : " + cause_systeme(e);
 }
 
 // A link whose target is a folder (read through the link).
@@ -159,15 +160,17 @@ std::unexpected<EchecCopie> echec_copie(int code) {
 std::expected<uint64_t, EchecCopie> copier_fichier(const fs::path& source, const fs::path& copie) {
     FichierStdio entree(std::fopen(source.c_str(), "rb"));
     if (!entree) return echec_copie(errno);
-    // "x": O_CREAT | O_EXCL, so a file that appeared meanwhile is never overwritten.
-    FichierStdio sortie(std::fopen(copie.c_str(), "wbx"));
-    if (!sortie) return echec_copie(errno);
+    // Written beside under a temporary name, then claimed exclusively: a
+    // file that appeared meanwhile is never overwritten, and a copy cut
+    // short never shows under the capture's name.
+    auto sortie = FichierProvisoire::creer(copie);
+    if (!sortie) return echec_copie(sortie.error().code);
     std::vector<char> tampon(1 << 20);
     uint64_t copies = 0;
     for (;;) {
         const std::size_t n = std::fread(tampon.data(), 1, tampon.size(), entree.get());
         if (n > 0) {
-            if (std::fwrite(tampon.data(), 1, n, sortie.get()) != n) return echec_copie(errno);
+            if (auto r = sortie->ecrire(std::as_bytes(std::span(tampon.data(), n))); !r) return echec_copie(r.error().code);
             copies += n;
         }
         if (n < tampon.size()) {
@@ -175,8 +178,7 @@ std::expected<uint64_t, EchecCopie> copier_fichier(const fs::path& source, const
             break;
         }
     }
-    if (std::fflush(sortie.get()) != 0) return echec_copie(errno);
-    if (std::fclose(sortie.release()) != 0) return echec_copie(errno);
+    if (auto r = sortie->placer(Placement::exclusif); !r) return echec_copie(r.error().code);
     return copies;
 }
 

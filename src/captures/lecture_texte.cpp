@@ -134,7 +134,6 @@ private:
 
 void preparer_lecture_texte(Application& app) {
     app.etats().enregistrer<CanalLectureTexte>();
-    demarrer_lecture_texte(app);
 }
 
 void demarrer_lecture_texte(Application& app, OutilsLectureTexte outils) {

@@ -19,8 +19,8 @@ struct OutilsLectureTexte {
     std::function<std::chrono::steady_clock::time_point()> horloge;
 };
 
-// At set-up, on the main thread: registers the worker's wake channel and
-// starts the worker.
+// At set-up, on the main thread: registers the worker's wake channel; the
+// start-up shortcut registration starts the worker afterwards.
 void preparer_lecture_texte(Application& app);
 
 // Starts the text-recognition worker once, on a thread of its own that the

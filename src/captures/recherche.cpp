@@ -65,7 +65,11 @@ std::string texte_recherche(std::string_view recherche) {
     return texte;
 }
 
-Resultat<std::vector<Capture>> lister_captures(Application& app, const std::optional<std::string>& recherche) {
+namespace {
+
+// Runs the listing's query and hands each row to lire, under the database lock.
+template <class Lire>
+Resultat<void> parcourir_captures(Application& app, const std::optional<std::string>& recherche, Lire&& lire) {
     const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
     const auto echec = [](const std::string& e) { return Echec("Lecture des captures", e); };
     auto base = app.etat<AppState>().base.verrouiller();
@@ -77,16 +81,33 @@ Resultat<std::vector<Capture>> lister_captures(Application& app, const std::opti
                                                                 "WHERE captures_fts MATCH ?1 ORDER BY c.id DESC");
     if (!requete) return echec(requete.error());
     if (!match.empty()) requete->lier(1, match);
-    std::vector<Capture> captures;
     for (;;) {
         auto ligne = requete->pas();
         if (!ligne) return echec(ligne.error());
         if (!*ligne) break;
         auto capture = lire_ligne_capture(*requete, dossier);
         if (!capture) return echec(capture.error());
-        captures.push_back(std::move(*capture));
+        lire(std::move(*capture));
     }
+    return {};
+}
+
+}  // namespace
+
+Resultat<std::vector<Capture>> lister_captures(Application& app, const std::optional<std::string>& recherche) {
+    std::vector<Capture> captures;
+    PIX_VERIFIER(parcourir_captures(app, recherche, [&](Capture&& c) { captures.push_back(std::move(c)); }));
     return captures;
+}
+
+Resultat<std::string> lister_captures_json(Application& app, const std::optional<std::string>& recherche) {
+    std::string texte = "[";
+    PIX_VERIFIER(parcourir_captures(app, recherche, [&](Capture&& c) {
+        if (texte.size() > 1) texte.push_back(',');
+        ecrire_capture_json(c, texte);
+    }));
+    texte.push_back(']');
+    return texte;
 }
 
 Resultat<void> ecrire_titre_capture(Application& app, int64_t id, std::string_view titre) {

@@ -38,6 +38,13 @@ Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCaptu
         const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
         const auto instant = Horloge::now();
 
+        // The order after which a crash at any instant can be told apart at
+        // start-up (ranger_captures_inachevees): 1. the source image claims
+        // its name (complete, renamed exclusively); 2. the rendered and
+        // thumbnail images, each complete before it is renamed; 3. the
+        // folder is flushed; 4. the row and its full-text row, committed in
+        // one transaction. Files without a row are an unfinished store;
+        // a row exists only once its three files do.
         const auto png_source = std::make_shared<const std::vector<uint8_t>>(
             PIX_ESSAYER(encoder_png_pour(chemin_capture(dossier, nom_fichier_capture(instant)), image)));
         const auto source = PIX_ESSAYER(creer_fichier_source(dossier, instant, *png_source));

@@ -8,6 +8,7 @@
 #include "captures/capture.hpp"
 #include "captures/dossier_captures.hpp"
 #include "captures/stockage.hpp"
+#include "commun/cause_systeme.hpp"
 #include "video/dossier_videos.hpp"
 
 namespace pixomare {
@@ -56,7 +57,7 @@ Resultat<void> supprimer_capture(Application& app, int64_t id) {
     const auto corbeille = dossier / "corbeille";
     std::error_code e;
     std::filesystem::create_directories(corbeille, e);
-    if (e) return Erreur("Création de " + texte_chemin(corbeille) + " impossible : " + e.message());
+    if (e) return Erreur("Création de " + texte_chemin(corbeille) + " impossible : " + cause_systeme(e));
 
     const auto chemin = chemin_capture(dossier, fichier);
     const std::filesystem::path fichiers[] = {chemin, chemin_derive(chemin, "rendu.png"),
@@ -67,7 +68,7 @@ Resultat<void> supprimer_capture(Application& app, int64_t id) {
         const auto statut = std::filesystem::symlink_status(f, e);
         if (e || !std::filesystem::exists(statut)) continue;
         std::filesystem::rename(f, corbeille / f.filename(), e);
-        if (e) return Erreur("Déplacement de " + texte_chemin(f) + " vers la corbeille impossible : " + e.message());
+        if (e) return Erreur("Déplacement de " + texte_chemin(f) + " vers la corbeille impossible : " + cause_systeme(e));
     }
 
     auto base = etat.base.verrouiller();

@@ -7,6 +7,7 @@
 #include "application/application.hpp"
 #include "application/fenetre_principale.hpp"
 #include "captures/derniere_zone.hpp"
+#include "captures/selection/fin_selection.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/signaux.hpp"
 #include "captures/stockage.hpp"
@@ -39,12 +40,6 @@ Resultat<ZonePrise> prendre_zone(EtatCaptures& etat, uint32_t trace) {
                                   s.provenance.ecran, s.provenance.echelle};
     }
     return prise;
-}
-
-// The overlay closes before the reading starts.
-void quitter_selection(Application& app) {
-    if (auto selection = app.etat<EtatCaptures>().selection.verrouiller()) (*selection)->reset();
-    fermer_selection(app);
 }
 
 struct Issue {
@@ -86,6 +81,7 @@ size_t compter_lignes_non_vides(std::string_view texte) {
 
 Resultat<Reponse> lire_texte_selection(Application& app, uint32_t trace) {
     auto prise = PIX_ESSAYER(prendre_zone(app.etat<EtatCaptures>(), trace));
+    // The overlay closes before the reading starts.
     quitter_selection(app);
     auto issue = app.runtime().attendre_bloquant([&] { return lire_texte_zone(app, std::move(prise)); });
     if (!issue) {

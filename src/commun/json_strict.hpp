@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -11,8 +12,12 @@ using Json = nlohmann::json;
 // What goes out to the pages (answers, events): members in the order written.
 using JsonOrdonne = nlohmann::ordered_json;
 
-// Reads exactly one JSON value: trailing text, duplicate keys and invalid
-// UTF-8 are refused. Integers stay integers only as written ("2.0" and
+// Deeper than any value of ours; bounds every recursion on what was read.
+inline constexpr std::size_t PROFONDEUR_JSON_MAX = 128;
+
+// Reads exactly one JSON value: trailing text, duplicate keys, invalid
+// UTF-8, lone UTF-16 surrogates and nesting deeper than
+// PROFONDEUR_JSON_MAX are refused, with a French description. Integers stay integers only as written ("2.0" and
 // "1e3" are floats), which the argument decoding relies on.
 Resultat<Json> lire_json_strict(std::string_view texte);
 

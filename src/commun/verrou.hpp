@@ -53,6 +53,16 @@ public:
         return Garde(this);
     }
 
+    // Without waiting: nullopt when held elsewhere or poisoned.
+    std::optional<Garde> essayer() {
+        if (!m_mutex.try_lock()) return std::nullopt;
+        if (m_empoisonne) {
+            m_mutex.unlock();
+            return std::nullopt;
+        }
+        return Garde(this);
+    }
+
     // For the few readers that must go on with the value even after a fault.
     Garde verrouiller_malgre_poison() {
         m_mutex.lock();

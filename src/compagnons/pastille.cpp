@@ -6,7 +6,7 @@
 #include "application/application.hpp"
 #include "application/instance.hpp"
 #include "application/reglages.hpp"
-#include "compagnons/disposition_vignettes.hpp"
+#include "compagnons/placement_vignettes.hpp"
 
 namespace pixomare {
 namespace {
@@ -47,6 +47,12 @@ void garder_position_pastille(Application& app, std::string texte) {
     app.runtime().deposer_bloquant([&app] { ecrire_position_en_attente(app); });
 }
 
+// The pill's physical size is its logical size times the windows' own
+// scale, whatever the desktop's resources announce.
+void a_l_echelle_des_fenetres(std::vector<ZoneMoniteur>& moniteurs, const Fenetres& f) {
+    for (auto& m : moniteurs) m.echelle = f.echelle();
+}
+
 Resultat<Reponse> pastille_ranger(Application& app, const Arguments&, const AppelCommande&) {
     Fenetres* f = app.fenetres();
     if (!f || !f->existe(LABEL_PASTILLE)) return Erreur(PASTILLE_INTROUVABLE);
@@ -69,9 +75,10 @@ Resultat<Reponse> pastille_contracter(Application& app, const Arguments& args, c
     const bool contractee = PIX_ESSAYER(args.booleen("contractee"));
     const double largeur = contractee ? LARGEUR_PASTILLE_CONTRACTEE : LARGEUR_PASTILLE;
     // Asked here, on the task: the display server's answers never hold up the main thread.
-    PIX_VERIFIER(app.runtime().sur_main([&app, largeur, moniteurs = moniteurs_pastille(app)]() -> Resultat<void> {
+    PIX_VERIFIER(app.runtime().sur_main([&app, largeur, moniteurs = moniteurs_pastille(app)]() mutable -> Resultat<void> {
         Fenetres* f = app.fenetres();
         if (!f || !f->existe(LABEL_PASTILLE)) return Erreur(PASTILLE_INTROUVABLE);
+        a_l_echelle_des_fenetres(moniteurs, *f);
         if (auto r = f->redimensionner(LABEL_PASTILLE, largeur, HAUTEUR_PASTILLE); !r)
             return Erreur("Pastille impossible à redimensionner : " + r.error());
         const auto g = PIX_ESSAYER(f->geometrie(LABEL_PASTILLE));
@@ -90,9 +97,10 @@ bool lire_pastille_contractee(Application& app) {
     return v && *v == "1";
 }
 
-Resultat<void> construire_pastille(Application& app, const std::vector<ZoneMoniteur>& moniteurs) {
+Resultat<void> construire_pastille(Application& app, std::vector<ZoneMoniteur> moniteurs) {
     Fenetres* f = app.fenetres();
     if (!f) return Erreur("Aucun gestionnaire de fenêtres.");
+    a_l_echelle_des_fenetres(moniteurs, *f);
     std::string enregistree;
     if (auto v = lire_reglage(app, "pastille_position")) enregistree = *v;
     if (auto p = app.etat<EtatPastille>().place.verrouiller()) (*p)->stockee = enregistree;
@@ -110,6 +118,7 @@ Resultat<void> construire_pastille(Application& app, const std::vector<ZoneMonit
     o.focalisable = false;
     o.dans_barre_taches = false;
     o.ombre = false;
+    o.arrondi = HAUTEUR_PASTILLE / 2;
     o.exclue_des_captures = exclure_des_captures(app.environnement());
     o.position = position_initiale_pastille(moniteurs, enregistree);
     PIX_VERIFIER(f->creer(o));

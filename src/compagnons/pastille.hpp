@@ -7,6 +7,7 @@
 
 #include "commun/resultat.hpp"
 #include "commun/verrou.hpp"
+#include "compagnons/menus_pastille.hpp"
 #include "compagnons/position_pastille.hpp"
 #include "plateforme/fenetres.hpp"
 
@@ -35,6 +36,8 @@ struct PlacePastille {
 struct EtatPastille {
     std::atomic<bool> rangee{false};
     Verrou<PlacePastille> place;
+    // Written when the pill pops "Filmer", taken by the next menu choice.
+    Verrou<PremierPlanMenu> premier_plan;
 };
 
 bool lire_pastille_contractee(Application& app);
@@ -43,7 +46,7 @@ bool lire_pastille_contractee(Application& app);
 std::vector<ZoneMoniteur> moniteurs_pastille(Application& app);
 
 // Builds the pill hidden at its place, watches its moves, then shows it.
-Resultat<void> construire_pastille(Application& app, const std::vector<ZoneMoniteur>& moniteurs);
+Resultat<void> construire_pastille(Application& app, std::vector<ZoneMoniteur> moniteurs);
 
 // Main thread only.
 void montrer_pastille(Application& app);

@@ -22,6 +22,16 @@ void rafraichir_vignette_modifiee(Application& app, Capture capture);
 // Takes a deleted capture's cards off the stack. Returns at once.
 void retirer_vignette_supprimee(Application& app, int64_t id);
 
+// When a capture starts: builds the stack window hidden ahead of its first
+// card, if the stack is on. Returns at once.
+void preparer_fenetre_vignettes(Application& app);
+
+// The push itself, on the blocking pool: nothing with the stack off;
+// otherwise the capture goes on top and the pill comes back.
+void empiler_capture_vignettes(Application& app, Capture capture);
+// The early opening's blocking half.
+void ouvrir_vignettes_si_actives(Application& app);
+
 // The JSON array of a list of records, in the list's order.
 JsonOrdonne ecrire_captures_json(const std::vector<Capture>& captures);
 

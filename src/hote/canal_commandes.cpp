@@ -34,10 +34,10 @@ void deplacer(FenetreWeb& f, ReponsePage& reponse) {
 void confirmer(FenetreWeb& f, const Json& message, std::shared_ptr<ReponsePage> reponse) {
     if (!peut_confirmer(f.label))
         return reponse->repondre(Erreur("La fenêtre « " + f.label + " » ne peut pas ouvrir de boîte de confirmation."));
-    const auto options = message.find("options");
     const std::string* texte = texte_de(message, "message");
-    if (!texte || options == message.end() || !options->is_object())
-        return reponse->repondre(Erreur("Demande de confirmation illisible."));
+    const std::string* options_json = texte_de(message, "options");
+    auto options = lire_json_strict(options_json ? *options_json : "");
+    if (!texte || !options || !options->is_object()) return reponse->repondre(Erreur("Demande de confirmation illisible."));
     const std::string *titre = texte_de(*options, "titre"), *ok = texte_de(*options, "ok"),
                       *annuler = texte_de(*options, "annuler"), *genre = texte_de(*options, "genre");
     if (!titre || !ok || !annuler || !genre || *genre != "avertissement")
@@ -51,13 +51,14 @@ void confirmer(FenetreWeb& f, const Json& message, std::shared_ptr<ReponsePage> 
 void CanalCommandes::recevoir(FenetreWeb& f, JSCValue* valeur, WebKitScriptMessageReply* brute) {
     auto reponse = std::make_shared<ReponsePage>(m_app.runtime(), brute, jsc_value_get_context(valeur));
 
-    // Only our own pages, in the window's top frame, may call: the view must
-    // show our origin and the message must carry the window's token.
+    // Only our own pages, in the window's top frame, may call: the channel
+    // exists only in the bridge's world of the top frame, the view must show
+    // our origin and the message must carry the window's token.
     const char* uri = webkit_web_view_get_uri(f.vue);
     if (!uri || !est_page_de_confiance(uri) || !jsc_value_is_string(valeur)) return reponse->repondre(Erreur(APPEL_REFUSE));
     gtk::GChaine texte(jsc_value_to_string(valeur));
     auto message = lire_json_strict(texte ? texte.get() : "");
-    if (!message || !message->is_object()) return reponse->repondre(Erreur(APPEL_REFUSE));
+    if (!message || !message->is_object()) return reponse->repondre(Erreur(MESSAGE_ILLISIBLE));
     const std::string* jeton = texte_de(*message, "jeton");
     if (!jeton || *jeton != f.jeton) return reponse->repondre(Erreur(APPEL_REFUSE));
 
@@ -65,12 +66,15 @@ void CanalCommandes::recevoir(FenetreWeb& f, JSCValue* valeur, WebKitScriptMessa
     if (!genre) return reponse->repondre(Erreur(MESSAGE_ILLISIBLE));
     if (*genre == "invoke") {
         const std::string* nom = texte_de(*message, "nom");
-        if (!nom) return reponse->repondre(Erreur(MESSAGE_ILLISIBLE));
-        auto args = message->find("args");
-        AppelCommande appel{*nom, args != message->end() ? std::move(*args) : Json::object(), f.label,
-                            [reponse](Resultat<Reponse> r) { reponse->repondre(r); }};
+        const std::string* args_json = texte_de(*message, "args");
+        if (!nom || !args_json) return reponse->repondre(Erreur(MESSAGE_ILLISIBLE));
+        // The arguments travel as their own JSON text, so that what the
+        // page sent is refused as an argument error, not as a bad message.
+        auto args = lire_json_strict(*args_json);
+        if (!args) return reponse->repondre(Erreur("Arguments de la commande " + *nom + " illisibles : " + args.error()));
+        AppelCommande appel{*nom, std::move(*args), f.label, [reponse](Resultat<Reponse> r) { reponse->repondre(r); }};
         if (!m_app.commandes().aiguiller(m_app, std::move(appel)))
-            reponse->repondre(Erreur("Command " + *nom + " not found"));
+            reponse->repondre(Erreur(texte_commande_absente(*nom)));
         return;
     }
     if (*genre == "deplacer") return deplacer(f, *reponse);

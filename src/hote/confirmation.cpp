@@ -26,9 +26,11 @@ void demander_confirmation(GtkWindow* parent, const DemandeConfirmation& demande
     GtkWidget* boite = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
                                               GTK_BUTTONS_NONE, "%s", demande.message.c_str());
     gtk_window_set_title(GTK_WINDOW(boite), demande.titre.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(boite), demande.annuler.c_str(), GTK_RESPONSE_CANCEL);
+    GtkWidget* annuler = gtk_dialog_add_button(GTK_DIALOG(boite), demande.annuler.c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(boite), demande.ok.c_str(), GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(GTK_DIALOG(boite), GTK_RESPONSE_OK);
+    // The confirmed action destroys: Entrée must take the safe answer.
+    gtk_dialog_set_default_response(GTK_DIALOG(boite), GTK_RESPONSE_CANCEL);
+    gtk_widget_grab_focus(annuler);
     gtk_window_set_keep_above(GTK_WINDOW(boite), TRUE);
     auto* attente = new Attente{std::move(fin)};
     g_signal_connect(boite, "response", G_CALLBACK(sur_reponse), attente);

@@ -18,7 +18,8 @@ public:
 // the data folder) for JSON lines: {"label", "script"} runs the script as
 // the body of an async function in that window's page and answers
 // {"ok": result}; {"label", "capture": true} answers {"png": base64} of
-// what the window shows; a failure answers {"erreur": text}.
+// what the window shows; {"menu": id} chooses that item of the notification
+// area's menu; a failure answers {"erreur": text}.
 std::unique_ptr<CanalControle> demarrer_canal_controle(Application& app, FenetresWeb& fenetres);
 
 }  // namespace pixomare

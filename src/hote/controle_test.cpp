@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "application/application.hpp"
+#include "application/menu/traiter_menu.hpp"
 #include "application/reglages.hpp"
 #include "hote/controle.hpp"
 #include "hote/fenetres_web.hpp"
@@ -30,8 +31,8 @@ struct Session {
 
 class CanalControleTest final : public CanalControle {
 public:
-    CanalControleTest(FenetresWeb& fenetres, std::filesystem::path chemin)
-        : m_fenetres(fenetres), m_chemin(std::move(chemin)) {}
+    CanalControleTest(Application& app, FenetresWeb& fenetres, std::filesystem::path chemin)
+        : m_app(app), m_fenetres(fenetres), m_chemin(std::move(chemin)) {}
     ~CanalControleTest() override {
         if (m_service) {
             g_socket_service_stop(m_service.get());
@@ -93,6 +94,11 @@ private:
     void traiter(Session* s, const std::string& ligne) {
         auto demande = lire_json_strict(ligne);
         s->id = demande && demande->is_object() ? demande->value("id", Json(nullptr)) : Json(nullptr);
+        if (demande && demande->is_object() && demande->contains("menu") && (*demande)["menu"].is_string()) {
+            // As if the user chose that item of the notification area's menu.
+            traiter_menu(m_app, (*demande)["menu"].get<std::string>());
+            return repondre(s, {{"ok", nullptr}});
+        }
         if (!demande || !demande->is_object() || !demande->contains("label") || !(*demande)["label"].is_string())
             return repondre(s, {{"erreur", "Demande illisible."}});
         const std::string label = (*demande)["label"];
@@ -148,6 +154,7 @@ private:
         repondre(s, {{"png", gtk::texte(b64)}});
     }
 
+    Application& m_app;
     FenetresWeb& m_fenetres;
     std::filesystem::path m_chemin;
     gtk::GRef<GSocketService> m_service;
@@ -162,7 +169,7 @@ std::unique_ptr<CanalControle> demarrer_canal_controle(Application& app, Fenetre
         std::fprintf(stderr, "canal de contrôle : %s\n", dossier.error().c_str());
         return nullptr;
     }
-    auto canal = std::make_unique<CanalControleTest>(fenetres, *dossier / (app.contexte().identifiant + ".controle"));
+    auto canal = std::make_unique<CanalControleTest>(app, fenetres, *dossier / (app.contexte().identifiant + ".controle"));
     if (auto r = canal->ecouter(); !r) {
         std::fprintf(stderr, "canal de contrôle : %s\n", r.error().c_str());
         return nullptr;

@@ -45,6 +45,15 @@ struct FenetreWeb {
     bool focus_refuse = false;
     std::optional<int> largeur_min, hauteur_min;
     bool processus_perdu = false;
+    bool clavier_exclusif = false;
+    bool clavier_saisi = false;
+    // A pending retry of the keyboard grab (0: none).
+    guint essai_saisie = 0;
+    int essais_saisie_restants = 0;
+    // The outline's corner radius (logical pixels), and whether the window
+    // is opaque because nothing composes the screen.
+    std::optional<double> arrondi;
+    bool opaque = false;
 };
 
 }  // namespace pixomare

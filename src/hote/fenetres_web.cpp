@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "commun/saturation.hpp"
+#include "hote/clavier_exclusif.hpp"
+#include "hote/forme_fenetre.hpp"
 #include "hote/origine.hpp"
 #include "hote/script_pont.hpp"
 #include "hote/signaux_fenetre.hpp"
@@ -45,6 +47,18 @@ void poser_taille(FenetreWeb& f, int largeur, int hauteur) {
     gtk_window_resize(f.fenetre, largeur, hauteur);
 }
 
+// A see-through window is not cleared by GTK (it is app-paintable): each
+// redraw starts from transparent, or the translucent parts of the page
+// would pile up over what they showed before.
+gboolean on_draw_transparent(GtkWidget*, cairo_t* cr, gpointer) {
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
+
 void appliquer_options(FenetreWeb& f, const OptionsFenetre& o) {
     GtkWindow* w = f.fenetre;
     WebKitWebView* vue = f.vue;
@@ -59,10 +73,12 @@ void appliquer_options(FenetreWeb& f, const OptionsFenetre& o) {
     gtk_window_set_accept_focus(w, o.focalisable);
     gtk_window_set_focus_on_map(w, o.focalisable);
     if (!o.dans_barre_taches) marquer_comme_outil(w);
-    if (o.transparente) {
+    f.arrondi = o.arrondi;
+    if (o.transparente && !f.opaque) {
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(w))))
             gtk_widget_set_visual(GTK_WIDGET(w), rgba);
         gtk_widget_set_app_paintable(GTK_WIDGET(w), TRUE);
+        g_signal_connect(w, "draw", G_CALLBACK(on_draw_transparent), nullptr);
         const GdkRGBA transparent{0, 0, 0, 0};
         webkit_web_view_set_background_color(vue, &transparent);
     }
@@ -70,6 +86,13 @@ void appliquer_options(FenetreWeb& f, const OptionsFenetre& o) {
         const int e = gtk_widget_get_scale_factor(GTK_WIDGET(w));
         gtk_window_move(w, vers_logique(o.position->first, e), vers_logique(o.position->second, e));
     }
+    appliquer_forme(f, logique(o.largeur), logique(o.hauteur));
+}
+
+// Without a compositing manager, transparent pixels would show as black:
+// an outlined window is then opaque and cut to its outline instead.
+bool sans_composition(const OptionsFenetre& o) {
+    return o.transparente && o.arrondi && !gdk_screen_is_composited(gdk_screen_get_default());
 }
 
 WebKitWebView* nouvelle_vue(WebKitWebContext* contexte, WebKitSettings* reglages, WebKitUserContentManager* contenu,
@@ -86,6 +109,7 @@ WebKitWebView* nouvelle_vue(WebKitWebContext* contexte, WebKitSettings* reglages
 }  // namespace
 
 FenetreWeb::~FenetreWeb() {
+    liberer_clavier(*this);
     if (fenetre) g_signal_handlers_disconnect_by_data(fenetre, this);
     if (vue) g_signal_handlers_disconnect_by_data(vue, this);
     if (contenu) g_signal_handlers_disconnect_by_data(contenu.get(), this);
@@ -117,14 +141,22 @@ Resultat<void> FenetresWeb::creer(const OptionsFenetre& o) {
     f->proprietaire = this;
     f->label = o.label;
     f->jeton = jeton_aleatoire();
+    f->opaque = sans_composition(o);
     f->contenu = gtk::GRef<WebKitUserContentManager>::adopter(webkit_user_content_manager_new());
-    const std::string source = script_pont(o.label, f->jeton, m_reglages.base_media);
+    const std::string monde(MONDE_PONT);
+    const std::string source = script_pont(o.label, m_reglages.base_media, f->opaque);
+    const std::string source_isolee = script_pont_isole(f->jeton);
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(f->contenu.get(), script);
     webkit_user_script_unref(script);
+    script = webkit_user_script_new_for_world(source_isolee.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, monde.c_str(), nullptr, nullptr);
+    webkit_user_content_manager_add_script(f->contenu.get(), script);
+    webkit_user_script_unref(script);
+    // In the bridge's world only: no frame's page script can post.
     const std::string canal(CANAL_MESSAGES);
-    webkit_user_content_manager_register_script_message_handler_with_reply(f->contenu.get(), canal.c_str(), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(f->contenu.get(), canal.c_str(), monde.c_str());
 
     WebKitWebView* voisine = m_fenetres.empty() ? nullptr : m_fenetres.begin()->second->vue;
     f->vue = nouvelle_vue(m_reglages.contexte, m_reglages.reglages, f->contenu.get(), voisine);
@@ -133,6 +165,7 @@ Resultat<void> FenetresWeb::creer(const OptionsFenetre& o) {
     gtk_container_add(GTK_CONTAINER(f->fenetre), GTK_WIDGET(f->vue));
     gtk_widget_show(GTK_WIDGET(f->vue));
     connecter_signaux(*f);
+    if (o.clavier_exclusif) installer_clavier_exclusif(*f);
 
     std::string page = o.page;
     while (!page.empty() && page.front() == '/') page.erase(0, 1);
@@ -146,6 +179,13 @@ Resultat<void> FenetresWeb::creer(const OptionsFenetre& o) {
 }
 
 bool FenetresWeb::existe(std::string_view label) const { return trouver(label) != nullptr; }
+
+std::vector<std::string> FenetresWeb::labels() const {
+    std::vector<std::string> v;
+    v.reserve(m_fenetres.size());
+    for (const auto& [label, f] : m_fenetres) v.push_back(label);
+    return v;
+}
 
 Resultat<bool> FenetresWeb::visible(std::string_view label) const {
     const FenetreWeb* f = PIX_ESSAYER(chercher(label));
@@ -245,6 +285,45 @@ Resultat<void> FenetresWeb::refuser_focus(std::string_view label) {
     f->focus_refuse = true;
     gtk_window_set_accept_focus(f->fenetre, FALSE);
     gtk_window_set_focus_on_map(f->fenetre, FALSE);
+    return {};
+}
+
+double FenetresWeb::echelle() const {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkMonitor* m = d ? gdk_display_get_primary_monitor(d) : nullptr;
+    if (!m && d && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+    return m ? std::max(1, gdk_monitor_get_scale_factor(m)) : 1.0;
+}
+
+Resultat<void> FenetresWeb::percer(std::string_view label, std::optional<ZoneEcran> trou) {
+    FenetreWeb* f = PIX_ESSAYER(chercher(label));
+    GtkWidget* w = GTK_WIDGET(f->fenetre);
+    if (!trou) {
+        gtk_widget_shape_combine_region(w, nullptr);
+        gtk_widget_input_shape_combine_region(w, nullptr);
+        gdk_display_flush(gtk_widget_get_display(w));
+        return {};
+    }
+    GdkWindow* g = gtk_widget_get_window(w);
+    if (!g) return Erreur("La fenêtre « " + f->label + " » n'est pas affichée.");
+    // On X11 both shapes are the Shape extension's bounding and input
+    // shapes: the hole shows the windows beneath and lets the pointer
+    // (and the wheel) reach them.
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(g, &ox, &oy);
+    const int e = std::max(1, gtk_widget_get_scale_factor(w));
+    const double gauche = static_cast<double>(trou->x) / e - ox, haut = static_cast<double>(trou->y) / e - oy;
+    const cairo_rectangle_int_t tout{0, 0, std::max(1, gtk_widget_get_allocated_width(w)),
+                                     std::max(1, gtk_widget_get_allocated_height(w))};
+    const int x0 = static_cast<int>(std::floor(gauche)), y0 = static_cast<int>(std::floor(haut));
+    const cairo_rectangle_int_t creux{x0, y0, static_cast<int>(std::ceil(gauche + double(trou->largeur) / e)) - x0,
+                                      static_cast<int>(std::ceil(haut + double(trou->hauteur) / e)) - y0};
+    cairo_region_t* forme = cairo_region_create_rectangle(&tout);
+    cairo_region_subtract_rectangle(forme, &creux);
+    gtk_widget_shape_combine_region(w, forme);
+    gtk_widget_input_shape_combine_region(w, forme);
+    cairo_region_destroy(forme);
+    gdk_display_flush(gtk_widget_get_display(w));
     return {};
 }
 

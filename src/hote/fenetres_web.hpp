@@ -36,6 +36,7 @@ public:
 
     Resultat<void> creer(const OptionsFenetre& options) override;
     bool existe(std::string_view label) const override;
+    std::vector<std::string> labels() const override;
     Resultat<bool> visible(std::string_view label) const override;
     Resultat<void> montrer(std::string_view label) override;
     Resultat<void> montrer_sans_focus(std::string_view label) override;
@@ -50,6 +51,8 @@ public:
     Resultat<void> mettre_au_dessus(std::string_view label, bool au_dessus) override;
     Resultat<void> marquer_outil(std::string_view label) override;
     Resultat<void> refuser_focus(std::string_view label) override;
+    double echelle() const override;
+    Resultat<void> percer(std::string_view label, std::optional<ZoneEcran> trou) override;
     void surveiller(std::string_view label, std::function<void(EvenementFenetre)> gestionnaire) override;
 
     FenetreWeb* trouver(std::string_view label) const;

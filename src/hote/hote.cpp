@@ -28,7 +28,12 @@ Resultat<void> initialiser_gtk(const Environnement& env) {
     g_set_prgname("pixomare");
     // The capture and input code speaks X11 to the same display.
     gdk_set_allowed_backends("x11");
-    if (gtk_init_check(nullptr, nullptr)) return {};
+    if (gtk_init_check(nullptr, nullptr)) {
+        // The pages are dark; the native dialogs and menus follow them.
+        if (GtkSettings* reglages = gtk_settings_get_default())
+            g_object_set(reglages, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+        return {};
+    }
     const auto affichage = env.lire("DISPLAY");
     if (!affichage || affichage->empty()) return Erreur("aucun écran X11 (la variable DISPLAY n'est pas définie)");
     return Erreur("l'écran X11 « " + *affichage + " » est inaccessible");

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "hote/ouverture_sous.hpp"
 #include "hote/plage.hpp"
 
 namespace pixomare {
@@ -83,31 +84,31 @@ void PorteeFichiers::autoriser_dossier(const std::filesystem::path& dossier) {
     if (dossier.empty() || !dossier.is_absolute()) return;
     auto g = m_racines.verrouiller();
     if (!g) return;
-    const auto normal = dossier.lexically_normal();
+    auto normal = dossier.lexically_normal();
+    if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
     if (std::find((*g)->begin(), (*g)->end(), normal) == (*g)->end()) (*g)->push_back(normal);
 }
 
-std::expected<std::filesystem::path, RefusFichier> PorteeFichiers::resoudre(const std::filesystem::path& chemin) const {
+std::expected<FichierOuvert, RefusFichier> PorteeFichiers::ouvrir(const std::string& chemin) const {
     std::vector<std::filesystem::path> racines;
     {
         auto g = m_racines.verrouiller();
         if (!g) return std::unexpected(RefusFichier::interdit);
         racines = **g;
     }
-    // Both sides are resolved now, not at grant time: a granted folder may
-    // be created later, or be a link to somewhere else.
-    std::error_code e;
-    const auto reel = std::filesystem::canonical(chemin, e);
-    if (e) {
-        const auto lexical = chemin.lexically_normal().string();
-        for (const auto& r : racines)
-            if (est_sous(r.string(), lexical)) return std::unexpected(RefusFichier::introuvable);
-        return std::unexpected(RefusFichier::interdit);
-    }
     for (const auto& r : racines) {
-        const auto racine = std::filesystem::canonical(r, e);
-        if (e) continue;
-        if (est_sous(racine.string(), reel.string())) return reel;
+        // The granted folder's own links are resolved now, not at grant
+        // time: it may be created later, or be a link to somewhere else.
+        std::error_code e;
+        const auto reelle = std::filesystem::canonical(r, e);
+        for (const std::string& racine : {e ? std::string() : reelle.string(), r.string()}) {
+            if (racine.empty() || !est_sous(racine, chemin)) continue;
+            const std::string relatif = chemin.substr(racine == "/" ? 1 : racine.size() + 1);
+            const int dossier = ::open(racine.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (dossier < 0) return std::unexpected(RefusFichier::introuvable);
+            FichierOuvert garde_dossier(dossier);
+            return ouvrir_sous(dossier, relatif);
+        }
     }
     return std::unexpected(RefusFichier::interdit);
 }
@@ -157,19 +158,13 @@ ReponseFichier repondre_fichier(const PorteeFichiers& portee, std::string_view m
     };
     const auto decode = decoder_chemin_url(chemin_url);
     if (!decode) return refus(decode.error());
-    const auto reel = portee.resoudre(*decode);
-    if (!reel) return refus(reel.error());
-
-    const int fd = ::open(reel->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return refus(RefusFichier::introuvable);
+    auto fichier = portee.ouvrir(*decode);
+    if (!fichier) return refus(fichier.error());
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refus(RefusFichier::introuvable);
-    }
+    if (::fstat(fichier->fd(), &st) != 0) return refus(RefusFichier::introuvable);
     const uint64_t taille = static_cast<uint64_t>(st.st_size);
-    r.fichier = FichierOuvert(fd);
-    r.entetes.emplace_back("Content-Type", std::string(type_mime(*reel)));
+    r.fichier = std::move(*fichier);
+    r.entetes.emplace_back("Content-Type", std::string(type_mime(*decode)));
     r.entetes.emplace_back("Accept-Ranges", "bytes");
     r.entetes.emplace_back("X-Content-Type-Options", "nosniff");
 

@@ -23,20 +23,6 @@ std::expected<std::string, RefusFichier> decoder_chemin_url(std::string_view bru
 // The MIME type served for a file, by its extension.
 std::string_view type_mime(const std::filesystem::path& chemin);
 
-// The folders the pages may read, granted at run time. Thread-safe: the
-// page scheme and the media server ask from their own threads.
-class PorteeFichiers final : public PorteeAsset {
-public:
-    void autoriser_dossier(const std::filesystem::path& dossier) override;
-
-    // The real file an already-decoded absolute path names, when it lies
-    // below a granted folder once every link is resolved on both sides.
-    std::expected<std::filesystem::path, RefusFichier> resoudre(const std::filesystem::path& chemin) const;
-
-private:
-    mutable Verrou<std::vector<std::filesystem::path>> m_racines;
-};
-
 // One file opened for an answer; closes it on destruction.
 class FichierOuvert {
 public:
@@ -54,6 +40,23 @@ public:
 
 private:
     int m_fd = -1;
+};
+
+// The folders the pages may read, granted at run time. Thread-safe: the
+// page scheme and the media server ask from their own threads.
+class PorteeFichiers final : public PorteeAsset {
+public:
+    void autoriser_dossier(const std::filesystem::path& dossier) override;
+
+    // Opens the file an already-decoded absolute path names, for reading,
+    // when it lies below a granted folder (as granted or as its links
+    // resolve now). Below the folder no link is followed at any step, and
+    // only a regular file with one name is given: the checks are made on
+    // the opened descriptor, so a path changed meanwhile cannot divert them.
+    std::expected<FichierOuvert, RefusFichier> ouvrir(const std::string& chemin) const;
+
+private:
+    mutable Verrou<std::vector<std::filesystem::path>> m_racines;
 };
 
 // What both file servers answer to one request: the status, its headers

@@ -24,6 +24,12 @@ std::string texte_reponse(const Resultat<Reponse>& r) {
         gtk::GChaine b64(g_base64_encode(octets->data(), octets->size()));
         return ecrire_json(JsonOrdonne{{"octets", gtk::texte(b64)}});
     }
+    if (const auto* ecrit = std::get_if<JsonEcrit>(&*r)) {
+        std::string texte;
+        texte.reserve(ecrit->texte.size() + 8);
+        texte.append("{\"ok\":").append(ecrit->texte).push_back('}');
+        return texte;
+    }
     return ecrire_json(JsonOrdonne{{"ok", std::get<JsonOrdonne>(*r)}});
 }
 

@@ -3,6 +3,7 @@
 #include "hote/canal_commandes.hpp"
 #include "hote/capacites.hpp"
 #include "hote/fenetres_web.hpp"
+#include "hote/forme_fenetre.hpp"
 #include "hote/origine.hpp"
 #include "hote/script_pont.hpp"
 
@@ -25,6 +26,11 @@ gboolean on_configure_event(GtkWidget*, GdkEventConfigure*, gpointer donnees) {
     f.geometrie_connue = g;
     const bool deplacee = !avant || avant->x != g.x || avant->y != g.y;
     const bool redimensionnee = !avant || avant->largeur != g.largeur || avant->hauteur != g.hauteur;
+    if (redimensionnee) {
+        gint l, h;
+        gtk_window_get_size(f.fenetre, &l, &h);
+        appliquer_forme(f, l, h);
+    }
     // The handler may destroy the window: look it up again in between.
     const std::string label = f.label;
     FenetresWeb& proprietaire = *f.proprietaire;

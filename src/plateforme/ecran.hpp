@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commun/image.hpp"
 #include "commun/resultat.hpp"
@@ -27,6 +28,24 @@ struct DescriptionFenetre {
     bool du_programme = false;
 };
 
+// What the window manager tells of a top-level window.
+enum class GenreFenetre { normale, outil, dock, bureau, autre };
+
+struct FenetreBureau {
+    uint64_t id = 0;
+    std::string titre;
+    // The outer frame (the window manager's decorations included),
+    // desktop physical pixels; may lie partly off every monitor.
+    int32_t x = 0, y = 0;
+    uint32_t largeur = 0, hauteur = 0;
+    bool visible = true;
+    bool minimisee = false;
+    // On a virtual desktop other than the current one.
+    bool autre_bureau = false;
+    bool du_programme = false;
+    GenreFenetre genre = GenreFenetre::normale;
+};
+
 // The screen-copy service: pixels and desktop windows. Safe from any
 // thread; every call blocks on the display server.
 class Ecran {
@@ -38,6 +57,12 @@ public:
     virtual uint64_t fenetre_premier_plan() = 0;
     // A window that does not exist gives empty texts.
     virtual DescriptionFenetre decrire_fenetre(uint64_t fenetre) = 0;
+    // The top-level windows, front-most first; a desktop that cannot be
+    // listed gives an empty list.
+    virtual std::vector<FenetreBureau> lister_fenetres() { return {}; }
+    // Asks the window manager to raise and focus the window, if it still
+    // exists; nothing is reported.
+    virtual void activer_fenetre(uint64_t) {}
 };
 
 // Both services over one connection to the X server named by `affichage`

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "commun/image.hpp"
 #include "commun/resultat.hpp"
+#include "plateforme/ecran.hpp"
 
 namespace pixomare {
 
@@ -32,6 +36,14 @@ struct OptionsFenetre {
     // code unmaps or skips these windows itself.
     bool exclue_des_captures = false;
     std::optional<double> largeur_min, hauteur_min;
+    // While shown, every key of the session goes to this window, whatever
+    // window the window manager focuses; released when it hides or goes.
+    bool clavier_exclusif = false;
+    // A transparent window whose page draws a rounded rectangle filling it,
+    // with corners of this radius (logical pixels): outside that outline
+    // the window catches no click and, where nothing composes windows,
+    // shows nothing either, the page then painting itself opaque.
+    std::optional<double> arrondi;
 };
 
 enum class EvenementFenetre { deplacee, redimensionnee, detruite, focus, fermeture_demandee };
@@ -49,6 +61,8 @@ public:
     virtual ~Fenetres() = default;
     virtual Resultat<void> creer(const OptionsFenetre& options) = 0;
     virtual bool existe(std::string_view label) const = 0;
+    // Every open window's label.
+    virtual std::vector<std::string> labels() const = 0;
     // Whether the window is shown; an error for an unknown label.
     virtual Resultat<bool> visible(std::string_view label) const = 0;
     virtual Resultat<void> montrer(std::string_view label) = 0;
@@ -70,6 +84,13 @@ public:
     // From now until it is destroyed, the window never takes the focus
     // (used right before closing companion windows).
     virtual Resultat<void> refuser_focus(std::string_view label) = 0;
+    // Physical pixels per logical pixel of the windows built from now on.
+    virtual double echelle() const = 0;
+    // Cuts a hole over `trou` (desktop physical pixels): what lies beneath
+    // shows through it and takes the pointer there. None fills it again.
+    virtual Resultat<void> percer(std::string_view, std::optional<ZoneEcran>) {
+        return Erreur("Fenêtre impossible à percer sur cette plateforme.");
+    }
     // One handler per label; replaced by a later call, dropped with the window.
     virtual void surveiller(std::string_view label, std::function<void(EvenementFenetre)> gestionnaire) = 0;
 };

@@ -24,6 +24,15 @@ struct PointEcran {
     double x = 0, y = 0;
 };
 
+// The pointer, and whether a key that changes what the wheel does (Shift,
+// Ctrl, Alt, Super) is held.
+struct EtatPointeur {
+    PointEcran position;
+    bool modificateur = false;
+};
+
+enum class AxeMolette { vertical, horizontal };
+
 // What the desktop says about its monitors and the pointer. Safe from any
 // thread; every call blocks on the display server.
 class Moniteurs {
@@ -32,6 +41,13 @@ public:
     // In the system's order; may be empty.
     virtual Resultat<std::vector<Moniteur>> moniteurs() = 0;
     virtual Resultat<PointEcran> position_curseur() = 0;
+    // Moves the pointer to a desktop pixel.
+    virtual Resultat<void> deplacer_curseur(int32_t, int32_t) { return Erreur("déplacement du pointeur indisponible"); }
+    virtual Resultat<EtatPointeur> etat_pointeur() { return Erreur("état du pointeur indisponible"); }
+    // Turns the wheel as the user would, for the window under the pointer:
+    // `quantite` in 120ths of a notch, positive up (vertical) or right
+    // (horizontal).
+    virtual Resultat<void> tourner_molette(AxeMolette, int32_t) { return Erreur("molette indisponible"); }
 };
 
 }  // namespace pixomare

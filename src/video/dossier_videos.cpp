@@ -17,7 +17,7 @@ Resultat<std::filesystem::path> dossier_videos(Application& app) {
         dossier = etat_app.dossier_donnees / "videos";
     } else {
         const auto videos = app.dossiers().videos();
-        if (!videos) return Erreur("Dossier Vidéos de Windows introuvable : dossier des vidéos inconnu");
+        if (!videos) return Erreur("Dossier Vidéos de la session introuvable : dossier des vidéos inconnu");
         dossier = *videos / "Pixomare";
     }
     return creer_et_autoriser(app, app.etat<EtatCaptures>().videos_autorise, dossier);

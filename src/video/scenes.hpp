@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "commun/resultat.hpp"
+#include "commun/verrou.hpp"
+#include "plateforme/sqlite/base.hpp"
+#include "video/scene.hpp"
 
 namespace pixomare {
 
@@ -19,5 +22,19 @@ struct ListeScenes {
 
 // Lists the saved scenes under the database lock.
 Resultat<ListeScenes> lire_scenes(Application& app);
+
+// One scene read back from its row; its record passed the checks.
+struct SceneLue {
+    int64_t id = 0;
+    std::string nom;
+    std::string maj;
+    Donnees donnees;
+};
+
+// Reads one row, for a caller that holds the database lock.
+Resultat<SceneLue> lire_scene(Base& base, int64_t id);
+
+// The same under its own hold of the database lock. Blocking.
+Resultat<SceneLue> tache_lire_scene(Verrou<Base>& base, int64_t id);
 
 }  // namespace pixomare

@@ -25,7 +25,7 @@ TEST(Aiguilleur, NomsExactsSeulement) {
         EXPECT_LE(n.nom.size(), 31u);
         t.app->commandes().enregistrer(n.nom, repondre_nom());
     }
-    EXPECT_EQ(vus.size(), 95u);
+    EXPECT_EQ(vus.size(), 96u);
     for (const auto& n : noms_commandes()) {
         auto r = t.appeler(std::string(n.nom));
         ASSERT_TRUE(r) << n.nom;
@@ -66,7 +66,7 @@ TEST(Aiguilleur, CommandeNonConstruiteNonTraitee) {
     test::ApplicationDeTest t(false);
     auto r = t.appeler("captures_lister");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Command captures_lister not found");
+    EXPECT_EQ(r.error(), "La commande captures_lister n'est pas disponible dans cette version.");
 }
 
 TEST(Aiguilleur, TacheQuiMeurtRepondTravailInterrompu) {

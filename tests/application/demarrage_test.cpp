@@ -25,6 +25,13 @@ struct Bac {
     std::filesystem::path base(const std::string& id = "fr.talvene.pixomare") const { return d / "donnees" / id / "pixomare.db"; }
 };
 
+// A line of the output starts with `debut`: the toolkit may write its own
+// warnings first (an absent accessibility bus).
+bool une_ligne_commence_par(const std::string& sortie, const std::string& debut) {
+    const auto i = sortie.find(debut);
+    return i == 0 || (i != std::string::npos && sortie[i - 1] == '\n');
+}
+
 }  // namespace
 
 TEST(Demarrage, VariableInstanceRefuseeSortAvecDeux) {
@@ -80,7 +87,7 @@ TEST(Demarrage, BaseIllisibleArreteLeDemarrageSansToucherAuFichier) {
         ASSERT_TRUE(code.has_value());
         EXPECT_NE(*code, 0);
         EXPECT_NE(*code, 2);
-        EXPECT_EQ(p.sortie_erreur().rfind("Pixomare n'a pas pu démarrer: Base " + bac.base().string() + " impossible à ouvrir : ", 0), 0u)
+        EXPECT_TRUE(une_ligne_commence_par(p.sortie_erreur(), "Pixomare n'a pas pu démarrer: Base " + bac.base().string() + " impossible à ouvrir : "))
             << p.sortie_erreur();
         EXPECT_TRUE(std::filesystem::is_directory(bac.base()));
     }
@@ -95,7 +102,7 @@ TEST(Demarrage, BaseIllisibleArreteLeDemarrageSansToucherAuFichier) {
         ASSERT_TRUE(code.has_value());
         EXPECT_NE(*code, 0);
         EXPECT_NE(*code, 2);
-        EXPECT_EQ(p.sortie_erreur().rfind("Pixomare n'a pas pu démarrer: ", 0), 0u) << p.sortie_erreur();
+        EXPECT_TRUE(une_ligne_commence_par(p.sortie_erreur(), "Pixomare n'a pas pu démarrer: ")) << p.sortie_erreur();
         std::ifstream f(bac.base());
         std::string relu((std::istreambuf_iterator<char>(f)), {});
         EXPECT_EQ(relu, contenu);

@@ -4,6 +4,7 @@
 
 #include "application/commandes/enregistrement.hpp"
 #include "captures/etat_captures.hpp"
+#include "captures/raccourcis.hpp"
 #include "faux/application_test.hpp"
 
 using namespace pixomare;
@@ -60,10 +61,12 @@ TEST_F(Principale, EchecDeConstruction) {
 
 TEST_F(Principale, FermetureReprendLesRaccourcis) {
     auto& etat = t.app->etats().enregistrer<EtatCaptures>();
+    preparer_raccourcis(*t.app, [](ModeSelection) {});
     (*etat.raccourcis.verrouiller())->suspendu = true;
     ASSERT_TRUE(t.appeler("principale_ouvrir", {{"section", "reglages"}}));
     ASSERT_TRUE(t.fenetres.fermer("principale"));
     ASSERT_TRUE(test::attendre_que([&] { return !(*etat.raccourcis.verrouiller())->suspendu; }));
+    EXPECT_TRUE(test::attendre_que([&] { return t.evenements.compter("captures://raccourci") == 1; }));
 }
 
 TEST_F(Principale, FermeursSansFocusEtSansEchec) {

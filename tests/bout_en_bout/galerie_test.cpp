@@ -1,66 +1,17 @@
 // The real program under a private X server, driven through its control
 // channel: captures taken by command reach the gallery, search narrows it,
 // a rename survives the main window being closed and opened again.
-#include <signal.h>
-
-#include <fstream>
-
-#include "outils/pilote.hpp"
-#include "outils/xvfb.hpp"
+#include "bout_en_bout/programme.hpp"
 #include "plateforme/png.hpp"
 
 using namespace pixomare;
 using namespace std::chrono_literals;
+using test::Pixomare;
+using test::saisir;
+using test::PRINCIPALE;
+using test::PASTILLE;
 
 namespace {
-
-constexpr const char* PRINCIPALE = "principale";
-constexpr const char* PASTILLE = "pastille";
-
-struct Pixomare : test::Pilote {
-    test::XvfbPrive x{"1280x800x24"};
-
-    Pixomare() {
-        // Something to see in the captures.
-        test::ClientX(x.affichage()).poser_fond(test::motif_test(1280, 800));
-        const std::map<std::string, std::optional<std::string>> env = {
-            {"DISPLAY", x.affichage()},
-            {"HOME", (d / "maison").string()},
-            {"XDG_RUNTIME_DIR", d.chemin().string()},
-            {"XDG_DATA_HOME", (d / "donnees").string()},
-            {"XDG_CONFIG_HOME", (d / "config").string()},
-            {"PIXOMARE_INSTANCE", std::nullopt}};
-        std::filesystem::create_directories(d / "maison");
-        p = std::make_unique<test::Processus>(PIXOMARE_BINAIRE, std::vector<std::string>{}, env, d / "pixomare");
-        connecter(d / "fr.talvene.pixomare.controle");
-    }
-
-    // Stopped while its X server still runs.
-    ~Pixomare() {
-        c.reset();
-        p->signaler(SIGTERM);
-        p->attendre(20s);
-    }
-
-    std::string diagnostic() const { return p->sortie_erreur(); }
-
-    // A command's answer; a rejection fails the test.
-    Json reponse(const std::string& label, const std::string& nom, const Json& args = Json::object()) {
-        const Json r = appeler(label, nom, args);
-        EXPECT_FALSE(r.contains("erreur")) << nom << ": " << r.dump();
-        return r.value("ok", Json());
-    }
-};
-
-// Types into a React-controlled field the way the browser does: the native
-// value setter, then an input event.
-std::string saisir(const std::string& testid, const std::string& valeur) {
-    return "const champ = document.querySelector('[data-testid=\"" + testid + "\"]');"
-           "if (!champ) throw new Error('champ absent : " + testid + "');"
-           "champ.focus();"
-           "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(champ, " + Json(valeur).dump() + ");"
-           "champ.dispatchEvent(new Event('input', { bubbles: true }));";
-}
 
 // The ids of the cards shown, in order.
 const std::string IDS_CARTES =
@@ -78,11 +29,6 @@ const std::string VIGNETTES_CHARGEES =
 std::string titre_de_la_carte(int64_t id) {
     return "document.querySelector('[data-testid=\"capture-carte\"][data-id=\"" + std::to_string(id) +
            "\"] button span')?.textContent";
-}
-
-std::filesystem::path dossier_artefacts() {
-    if (const char* d = std::getenv("PIXOMARE_ARTEFACTS"); d && *d) return d;
-    return PIXOMARE_ARTEFACTS;
 }
 
 }  // namespace
@@ -152,7 +98,5 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
     ASSERT_TRUE(image.has_value()) << image.error();
     EXPECT_EQ(image->largeur, 1100u);
     EXPECT_EQ(image->hauteur, 740u);
-    std::filesystem::create_directories(dossier_artefacts());
-    std::ofstream(dossier_artefacts() / "principale-galerie.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    test::garder_artefact("principale-galerie.png", *png);
 }

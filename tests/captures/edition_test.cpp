@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,35 +251,35 @@ TEST_F(Edition, SourceIllisible) {
 }
 
 TEST_F(Edition, UneSuppressionPendantLEcritureNeLaissePasDeFichiers) {
-    // The rendered image's path becomes a pipe whose small buffer holds the
-    // edit inside its write, after it has read the row.
-    const auto rendu = chemin_derive(origine, "rendu.png");
-    ASSERT_TRUE(std::filesystem::remove(rendu));
-    ASSERT_EQ(mkfifo(rendu.c_str(), 0600), 0);
-    const int lecteur = ::open(rendu.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(lecteur, 0);
-    ASSERT_GT(fcntl(lecteur, F_SETPIPE_SZ, 4096), 0);
-    ASSERT_GT(encoder_png(image)->size(), 2u * static_cast<size_t>(fcntl(lecteur, F_GETPIPE_SZ)));
+    // The source image becomes a pipe: the edit, having read the row, waits
+    // in its read of the source until the deletion has run.
+    const auto png = *encoder_png(image);
+    ASSERT_TRUE(std::filesystem::remove(origine));
+    ASSERT_EQ(mkfifo(origine.c_str(), 0600), 0);
 
     Modification m;
     m.id = id;
     m.formes = Json::array();
     m.orientation = 0;
     auto edition = std::async(std::launch::async, [&] { return modifier_capture(*t.app, m); });
-    pollfd attente{lecteur, POLLIN, 0};
-    bool en_ecriture = false;
-    for (int i = 0; i < 3000 && !en_ecriture; ++i) {
+    // Opens once the edit has opened the pipe to read it.
+    int ecrivain = -1;
+    for (int i = 0; i < 3000 && ecrivain < 0; ++i) {
         if (edition.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) break;
-        en_ecriture = poll(&attente, 1, 10) > 0 && (attente.revents & POLLIN);
+        ecrivain = ::open(origine.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (ecrivain < 0) ::usleep(2000);
     }
     // The whole deletion runs while the edit waits: its files go to the bin.
-    const auto suppression = en_ecriture ? supprimer_capture(*t.app, id) : Erreur("l'édition n'a jamais écrit");
-    // Drained to its end, so the edit always finishes.
-    fcntl(lecteur, F_SETFL, 0);
-    char tampon[4096];
-    while (::read(lecteur, tampon, sizeof tampon) > 0) {
+    const auto suppression = ecrivain >= 0 ? supprimer_capture(*t.app, id) : Erreur("l'édition n'a jamais lu");
+    if (ecrivain >= 0) {
+        fcntl(ecrivain, F_SETFL, 0);
+        for (size_t fait = 0; fait < png.size();) {
+            const ssize_t n = ::write(ecrivain, png.data() + fait, png.size() - fait);
+            if (n <= 0) break;
+            fait += static_cast<size_t>(n);
+        }
+        ::close(ecrivain);
     }
-    ::close(lecteur);
     const auto r = edition.get();
 
     ASSERT_TRUE(suppression) << suppression.error();

@@ -199,7 +199,7 @@ TEST_F(FichiersCaptures, MontrerUnFichierEtLeMenuDeLaCapture) {
     fs::remove(image.rendu);
     auto absent = appeler("captures_montrer", {{"id", image.id}});
     ASSERT_FALSE(absent);
-    EXPECT_EQ(absent.error().rfind("Ouverture de l'Explorateur impossible : ", 0), 0u) << absent.error();
+    EXPECT_EQ(absent.error().rfind("Ouverture du gestionnaire de fichiers impossible : ", 0), 0u) << absent.error();
 
     // The context menu: one item, shown even for an unknown id; its choice
     // reports the failure on captures://erreur.
@@ -208,7 +208,7 @@ TEST_F(FichiersCaptures, MontrerUnFichierEtLeMenuDeLaCapture) {
     ASSERT_TRUE(appeler("captures_menu", {{"id", 999}}));
     ASSERT_EQ(menus.dernier_popup.size(), 1u);
     EXPECT_EQ(menus.dernier_popup[0].id, "capture-menu-montrer@999");
-    EXPECT_EQ(menus.dernier_popup[0].libelle, "Afficher dans l'Explorateur");
+    EXPECT_EQ(menus.dernier_popup[0].libelle, "Afficher dans le gestionnaire de fichiers");
     traiter_menu(*t.app, menus.dernier_popup[0].id);
     ASSERT_TRUE(test::attendre_que([&] { return t.evenements.compter("captures://erreur") == 1; }));
     EXPECT_EQ(t.evenements.emis().back().charge, "Capture 999 introuvable.");
@@ -216,6 +216,6 @@ TEST_F(FichiersCaptures, MontrerUnFichierEtLeMenuDeLaCapture) {
     // Through the menu, a missing file is reported the same way.
     traiter_menu(*t.app, "capture-menu-montrer@" + std::to_string(image.id));
     ASSERT_TRUE(test::attendre_que([&] { return t.evenements.compter("captures://erreur") == 2; }));
-    EXPECT_EQ(t.evenements.emis().back().charge.get<std::string>().rfind("Ouverture de l'Explorateur impossible : ", 0),
+    EXPECT_EQ(t.evenements.emis().back().charge.get<std::string>().rfind("Ouverture du gestionnaire de fichiers impossible : ", 0),
               0u);
 }

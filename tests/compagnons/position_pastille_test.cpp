@@ -65,3 +65,22 @@ TEST(PositionPastille, RetourDansLaZoneDeTravail) {
     const std::vector<ZoneMoniteur> etroit{ecran(0, 0, 300, 1080)};
     EXPECT_EQ(x_dans_zone_de_travail(etroit, 10, 10, 500), 0) << "wider than the work area: left edge wins";
 }
+
+TEST(PositionPastille, RetourDansLaZoneDeTravailSelonLEchelle) {
+    // Work area from x = 100 to 2020; the pill sits far right.
+    struct Cas {
+        double echelle;
+        double largeur;
+        int32_t attendu;
+    } cas[] = {
+        {1.0, 500, 2020 - 500},   {1.0, 194, 2020 - 194},
+        {1.25, 500, 2020 - 625},  {1.25, 194, 2020 - 243},  // 242.5: halves away from zero
+        {1.5, 500, 2020 - 750},   {1.5, 194, 2020 - 291},
+        {1.75, 500, 2020 - 875},  {1.75, 194, 2020 - 340},  // 339.5
+    };
+    for (const auto& c : cas) {
+        const std::vector<ZoneMoniteur> m{{100, 0, 1920, 1080, c.echelle, 100, 0, 1920, 1040}};
+        EXPECT_EQ(x_dans_zone_de_travail(m, 2000, 500, c.largeur), c.attendu) << c.echelle << " " << c.largeur;
+        EXPECT_EQ(x_dans_zone_de_travail(m, 150, 500, c.largeur), 150) << "already inside: unchanged";
+    }
+}

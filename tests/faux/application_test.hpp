@@ -80,13 +80,16 @@ struct ApplicationDeTest {
         auto promesse = std::make_shared<std::promise<Resultat<Reponse>>>();
         auto futur = promesse->get_future();
         AppelCommande appel{nom, std::move(args), label, [promesse](Resultat<Reponse> r) { promesse->set_value(std::move(r)); }};
-        if (!app->commandes().aiguiller(*app, std::move(appel))) return Erreur("Command " + nom + " not found");
+        if (!app->commandes().aiguiller(*app, std::move(appel))) return Erreur(texte_commande_absente(nom));
         while (futur.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) boucle.pomper();
         return futur.get();
     }
 };
 
 // The JSON of an answer, for assertions.
-inline JsonOrdonne json_de(const Resultat<Reponse>& r) { return std::get<JsonOrdonne>(*r); }
+inline JsonOrdonne json_de(const Resultat<Reponse>& r) {
+    if (const auto* ecrit = std::get_if<JsonEcrit>(&*r)) return JsonOrdonne::parse(ecrit->texte);
+    return std::get<JsonOrdonne>(*r);
+}
 
 }  // namespace pixomare::test

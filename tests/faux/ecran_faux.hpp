@@ -52,6 +52,17 @@ public:
         return it == fenetres.end() ? DescriptionFenetre{} : it->second;
     }
 
+    std::vector<FenetreBureau> lister_fenetres() override {
+        std::lock_guard g(m);
+        return liste_fenetres;
+    }
+    Resultat<void> deplacer_curseur(int32_t x, int32_t y) override {
+        std::lock_guard g(m);
+        deplacements.emplace_back(x, y);
+        curseur = {static_cast<double>(x), static_cast<double>(y)};
+        return {};
+    }
+
     std::vector<ZoneEcran> copies_faites() {
         std::lock_guard g(m);
         return copies;
@@ -64,6 +75,8 @@ public:
     std::map<uint64_t, DescriptionFenetre> fenetres;
     std::optional<std::string> erreur_moniteurs, erreur_curseur, erreur_copie;
     std::vector<ZoneEcran> copies;
+    std::vector<FenetreBureau> liste_fenetres;
+    std::vector<std::pair<int32_t, int32_t>> deplacements;
     // Called inside every copy (while the fake is locked: touch nothing of it).
     std::function<void()> pendant_copie;
 };

@@ -20,10 +20,12 @@ public:
         std::string fragment;
         GeometrieFenetre geo;
         std::function<void(EvenementFenetre)> gestionnaire;
+        std::optional<ZoneEcran> trou;
     };
     std::map<std::string, Fenetre, std::less<>> fenetres;
     std::vector<std::string> journal;
     std::optional<std::string> echec_creation;
+    std::optional<std::string> echec_placement;
 
     Resultat<void> creer(const OptionsFenetre& o) override {
         journal.push_back("creer " + o.label);
@@ -41,6 +43,11 @@ public:
         return {};
     }
     bool existe(std::string_view l) const override { return fenetres.find(l) != fenetres.end(); }
+    std::vector<std::string> labels() const override {
+        std::vector<std::string> v;
+        for (const auto& [l, f] : fenetres) v.push_back(l);
+        return v;
+    }
     Resultat<bool> visible(std::string_view l) const override {
         auto it = fenetres.find(l);
         if (it == fenetres.end()) return Erreur("fenêtre absente");
@@ -63,6 +70,7 @@ public:
         return {};
     }
     Resultat<void> placer(std::string_view l, int32_t x, int32_t y) override {
+        if (echec_placement) return Erreur(*echec_placement);
         PIX_VERIFIER(agir(l, "placer", [&](Fenetre& f) { f.geo.x = x, f.geo.y = y; }));
         signaler(l, EvenementFenetre::deplacee);
         return {};
@@ -73,6 +81,8 @@ public:
             f.geo.hauteur = static_cast<uint32_t>(h);
         });
     }
+    double echelle_fenetres = 1.0;
+    double echelle() const override { return echelle_fenetres; }
     Resultat<GeometrieFenetre> geometrie(std::string_view l) const override {
         auto it = fenetres.find(l);
         if (it == fenetres.end()) return Erreur("fenêtre absente");
@@ -85,6 +95,9 @@ public:
     Resultat<void> marquer_outil(std::string_view l) override { return agir(l, "outil", [](Fenetre& f) { f.outil = true; }); }
     Resultat<void> refuser_focus(std::string_view l) override {
         return agir(l, "refuser_focus", [](Fenetre& f) { f.refuse_focus = true; });
+    }
+    Resultat<void> percer(std::string_view l, std::optional<ZoneEcran> z) override {
+        return agir(l, z ? "percer" : "reboucher", [&](Fenetre& f) { f.trou = z; });
     }
     void surveiller(std::string_view l, std::function<void(EvenementFenetre)> g) override {
         if (auto it = fenetres.find(l); it != fenetres.end()) it->second.gestionnaire = std::move(g);

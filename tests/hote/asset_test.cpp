@@ -3,10 +3,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "hote/essai.hpp"
 
@@ -68,7 +74,7 @@ std::string http(uint16_t port, const std::string& requete) {
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval delai{20, 0};
+    timeval delai{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(fd);
@@ -206,4 +212,157 @@ TEST(Video, UnMp4H264SeLitEtSeCherche) {
           return [Math.round(duree), apres, v.videoWidth, v.videoHeight];
         } catch (e) { return String(e); })");
     EXPECT_EQ(r, Json::array({4, 2.5, 320, 240}));
+}
+
+namespace {
+
+// A granted folder holding what a page must not read through it; the
+// secret lies outside.
+struct Pieges {
+    fs::path racine, dehors;
+    bool avec_peripherique = false;
+    explicit Pieges(const fs::path& base) : racine(base / "Videos" / "Pixomare"), dehors(base / "dehors") {
+        fs::create_directories(racine / "d");
+        fs::create_directories(dehors);
+        std::ofstream(racine / "d" / "v.mp4") << "dedans";
+        std::ofstream(dehors / "v.mp4") << "SECRET";
+        std::ofstream(dehors / "lie.mp4") << "SECRET";
+        fs::create_hard_link(dehors / "lie.mp4", racine / "dur.mp4");
+        ::mkfifo((racine / "fifo.mp4").c_str(), 0600);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const std::string chemin = (racine / "socket.mp4").string();
+        std::memcpy(a.sun_path, chemin.c_str(), std::min(chemin.size(), sizeof a.sun_path - 1));
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::close(s);
+        avec_peripherique = ::mknod((racine / "zero.mp4").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+        fs::create_symlink(dehors / "v.mp4", racine / "lien.mp4");
+    }
+};
+
+std::string encoder(const fs::path& p) {
+    std::string s;
+    for (unsigned char c : p.string().substr(1)) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') s += static_cast<char>(c);
+        else {
+            char t[4];
+            std::snprintf(t, sizeof t, "%%%02X", c);
+            s += t;
+        }
+    }
+    return s;
+}
+
+// The folder swapped with a link to the outside, over and over, while it lives.
+struct Echangeur {
+    std::atomic<bool> fini = false;
+    std::thread fil;
+    Echangeur(const fs::path& d, const fs::path& dehors) {
+        fil = std::thread([this, d, dehors] {
+            const auto cache = d.string() + "-cache";
+            while (!fini) {
+                ::rename(d.c_str(), cache.c_str());
+                ::symlink(dehors.c_str(), d.c_str());
+                ::unlink(d.c_str());
+                ::rename(cache.c_str(), d.c_str());
+            }
+        });
+    }
+    ~Echangeur() {
+        fini = true;
+        fil.join();
+    }
+};
+
+}  // namespace
+
+TEST(AttaquesFichiers, LesDeuxServeursRefusentLiensFifoSocketPeripheriqueEtLaCourseAuLien) {
+    HoteEssai h({"principale=essai.html"});
+    const Pieges p(h.d.chemin());
+    EXPECT_EQ(h.appeler("principale", "captures_dossier", {{"dossier", p.racine.string()}}), (Json{{"ok", nullptr}}));
+
+    const std::string url = url_asset(h, p.racine / "d" / "v.mp4");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(url, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/([0-9a-f]{32})(/.*))"))) << url;
+    const auto port = static_cast<uint16_t>(std::stoi(m[1]));
+    const std::string jeton = m[2], hote = "Host: 127.0.0.1:" + m[1].str() + "\r\n";
+    auto media = [&](const fs::path& f) {
+        const auto r = http(port, "GET /" + jeton + "/" + encoder(f) + " HTTP/1.1\r\n" + hote + "\r\n");
+        const auto corps = r.find("\r\n\r\n");
+        // No answer at all (status 0) is a failure the assertions name, not an exception.
+        if (r.size() < 12 || corps == std::string::npos) return std::make_pair(0, std::string());
+        return std::make_pair(std::atoi(r.substr(9, 3).c_str()), r.substr(corps + 4));
+    };
+    auto asset = [&](const fs::path& f) { return h.js("principale", fetch_script("asset://localhost/" + encoder(f)))[0].get<int>(); };
+
+    struct Cas {
+        const char* nom;
+        int statut;
+    };
+    const Cas cas[] = {{"d/v.mp4", 200}, {"dur.mp4", 403}, {"fifo.mp4", 404}, {"socket.mp4", 404},
+                       {"zero.mp4", 404}, {"lien.mp4", 403}, {"d", 404}};
+    for (const auto& c : cas) {
+        if (std::string_view(c.nom) == "zero.mp4" && !p.avec_peripherique) continue;
+        EXPECT_EQ(media(p.racine / c.nom).first, c.statut) << "media " << c.nom;
+        EXPECT_EQ(asset(p.racine / c.nom), c.statut) << "asset " << c.nom;
+    }
+    // FIFOs held no thread: the servers still answer.
+    EXPECT_EQ(media(p.racine / "d" / "v.mp4"), std::make_pair(200, std::string("dedans")));
+
+    Echangeur echange(p.racine / "d", p.dehors);
+    int servis = 0, dehors = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const auto [statut, corps] = media(p.racine / "d" / "v.mp4");
+        servis += statut == 200;
+        dehors += corps == "SECRET";
+    }
+    EXPECT_EQ(dehors, 0) << "media server: outside bytes served";
+    EXPECT_GT(servis, 0);
+    // Four hundred fetches against a spinning swapper: a loaded machine needs
+    // more than the usual script time.
+    const auto r = h.c->executer("principale", R"(
+        let servis = 0, dehors = 0;
+        for (let i = 0; i < 400; i++) {
+          try {
+            const r = await fetch()" + Json("asset://localhost/" + encoder(p.racine / "d" / "v.mp4")).dump() + R"();
+            const t = await r.text();
+            if (r.status === 200) servis++;
+            if (t === 'SECRET') dehors++;
+          } catch {}
+        }
+        return [servis > 0, dehors];)", std::chrono::minutes(2));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, Json::array({true, 0})) << "asset scheme";
+}
+
+TEST(ServeurMedia, SeizeConnexionsMuettesNeRetiennentPasUneRequete) {
+    HoteEssai h({"principale=essai.html"});
+    const fs::path dossier = h.d / "Videos" / "Pixomare";
+    fs::create_directories(dossier);
+    std::ofstream(dossier / "v.mp4") << "video";
+    EXPECT_EQ(h.appeler("principale", "captures_dossier", {{"dossier", dossier.string()}}), (Json{{"ok", nullptr}}));
+    const std::string url = url_asset(h, dossier / "v.mp4");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(url, m, std::regex(R"(http://127\.0\.0\.1:(\d+)(/.*))"))) << url;
+    const auto port = static_cast<uint16_t>(std::stoi(m[1]));
+
+    // Sixteen clients: connected, some with half a request, none finishing.
+    std::vector<int> muets;
+    for (int i = 0; i < 16; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        if (i % 2) ::send(fd, "GET /", 5, MSG_NOSIGNAL);
+        muets.push_back(fd);
+    }
+    // http() gives up after its receive deadline: an answer means it was
+    // served before it.
+    const auto reponse = http(port, "GET " + m[2].str() + " HTTP/1.1\r\nHost: 127.0.0.1:" + m[1].str() + "\r\n\r\n");
+    EXPECT_EQ(reponse.substr(0, reponse.find("\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(reponse.substr(reponse.find("\r\n\r\n") + 4), "video");
+    for (int fd : muets) ::close(fd);
 }

@@ -23,7 +23,7 @@ TEST(CanalCommandes, AllerRetourJsonAvecLeLabelEtLesErreursInchangees) {
               (Json{{"erreur", "Argument « texte » de la commande captures_supprimer illisible : clé absente"}}));
 
     for (const std::string nom : {"Captures_lister", "captures_lister ", "video_gif", "inconnue"})
-        EXPECT_EQ(h.appeler("principale", nom, Json::object()), (Json{{"erreur", "Command " + nom + " not found"}})) << nom;
+        EXPECT_EQ(h.appeler("principale", nom, Json::object()), (Json{{"erreur", "La commande " + nom + " n'est pas disponible dans cette version."}})) << nom;
 }
 
 TEST(CanalCommandes, OctetsBrutsEnArrayBufferDeLongueurExacte) {
@@ -52,18 +52,10 @@ TEST(CanalCommandes, DeuxCentsAppelsEnVolReviennentChacunASonAppelant) {
     EXPECT_EQ(r, Json(true));
 }
 
-TEST(CanalCommandes, UnMessageSansLeJetonDeLaFenetreEstRefuse) {
+TEST(CanalCommandes, LeScriptDeLaPageNAAucunCanalVersLeCoeur) {
     HoteEssai h({"principale=essai.html"});
-    const auto r = h.js("principale", R"(
-        const canal = window.webkit.messageHandlers.pixomare;
-        const essais = [
-          { genre: 'invoke', nom: 'captures_lister', args: {} },
-          { genre: 'invoke', nom: 'captures_lister', args: {}, jeton: '0123456789abcdef0123456789abcdef' },
-        ];
-        const r = [];
-        for (const m of essais) r.push(JSON.parse(await canal.postMessage(JSON.stringify(m))));
-        r.push(JSON.parse(await canal.postMessage(42)));
-        return r;)");
-    const Json refus = {{"erreur", "Appel refusé : cette page n'est pas une page de Pixomare."}};
-    EXPECT_EQ(r, Json::array({refus, refus, refus}));
+    // The channel and the window's token live in the bridge's own world:
+    // page script can only go through window.__PIXOMARE__.
+    EXPECT_EQ(h.js("principale", "return typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pixomare);"),
+              Json("undefined"));
 }

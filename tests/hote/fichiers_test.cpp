@@ -2,10 +2,21 @@
 // path decoding, folder grants, byte ranges, MIME types and the policy.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "hote/capacites.hpp"
 #include "hote/origine.hpp"
+#include "hote/ouverture_sous.hpp"
 #include "hote/plage.hpp"
 #include "hote/politique.hpp"
 #include "hote/portee_fichiers.hpp"
@@ -105,19 +116,18 @@ TEST(PorteeFichiers, RienAvantLAccordPuisSeulementSousLeDossierAccorde) {
     Arbre a;
     PorteeFichiers portee;
     const auto fichier = a.racine / "2024-05" / "a.png";
-    ASSERT_FALSE(portee.resoudre(fichier).has_value());
-    EXPECT_EQ(portee.resoudre(fichier).error(), RefusFichier::interdit);
+    ASSERT_FALSE(portee.ouvrir(fichier).has_value());
+    EXPECT_EQ(portee.ouvrir(fichier).error(), RefusFichier::interdit);
 
-    portee.autoriser_dossier(a.racine);
-    ASSERT_TRUE(portee.resoudre(fichier).has_value());
-    EXPECT_EQ(*portee.resoudre(fichier), fs::canonical(fichier));
+    portee.autoriser_dossier(a.racine.string() + "/");
+    ASSERT_TRUE(portee.ouvrir(fichier).has_value());
 
-    EXPECT_EQ(portee.resoudre(a.d / "Images" / "Pixomare2" / "b.png").error(), RefusFichier::interdit) << "sibling prefix";
-    EXPECT_EQ(portee.resoudre(a.racine / "lien.txt").error(), RefusFichier::interdit) << "link out of the folder";
-    EXPECT_EQ(portee.resoudre(a.racine / "lien-dossier" / "b.png").error(), RefusFichier::interdit);
-    EXPECT_EQ(portee.resoudre(a.racine / ".." / "Pixomare2" / "b.png").error(), RefusFichier::interdit);
-    EXPECT_EQ(portee.resoudre(a.racine / "absent.png").error(), RefusFichier::introuvable);
-    EXPECT_EQ(portee.resoudre(a.d / "absent.png").error(), RefusFichier::interdit);
+    EXPECT_EQ(portee.ouvrir(a.d / "Images" / "Pixomare2" / "b.png").error(), RefusFichier::interdit) << "sibling prefix";
+    EXPECT_EQ(portee.ouvrir(a.racine / "lien.txt").error(), RefusFichier::interdit) << "link out of the folder";
+    EXPECT_EQ(portee.ouvrir(a.racine / "lien-dossier" / "b.png").error(), RefusFichier::interdit);
+    EXPECT_EQ(portee.ouvrir(a.racine / ".." / "Pixomare2" / "b.png").error(), RefusFichier::interdit);
+    EXPECT_EQ(portee.ouvrir(a.racine / "absent.png").error(), RefusFichier::introuvable);
+    EXPECT_EQ(portee.ouvrir(a.d / "absent.png").error(), RefusFichier::interdit);
 }
 
 TEST(PorteeFichiers, UnDossierAccordeParUnLienOuCreePlusTardSert) {
@@ -125,12 +135,12 @@ TEST(PorteeFichiers, UnDossierAccordeParUnLienOuCreePlusTardSert) {
     PorteeFichiers portee;
     fs::create_directory_symlink(a.racine, a.d / "raccourci");
     portee.autoriser_dossier(a.d / "raccourci");
-    EXPECT_TRUE(portee.resoudre(a.racine / "2024-05" / "a.png").has_value());
+    EXPECT_TRUE(portee.ouvrir(a.racine / "2024-05" / "a.png").has_value());
 
     portee.autoriser_dossier(a.d / "Videos" / "Pixomare");
     fs::create_directories(a.d / "Videos" / "Pixomare");
     std::ofstream(a.d / "Videos" / "Pixomare" / "v.mp4") << "mp4";
-    EXPECT_TRUE(portee.resoudre(a.d / "Videos" / "Pixomare" / "v.mp4").has_value());
+    EXPECT_TRUE(portee.ouvrir(a.d / "Videos" / "Pixomare" / "v.mp4").has_value());
 }
 
 TEST(ReponseFichier, StatutsEtEntetes) {
@@ -209,4 +219,107 @@ TEST(Capacites, ParLabel) {
     EXPECT_FALSE(peut_confirmer("epingle-1"));
     EXPECT_TRUE(peut_filmer("video-camera"));
     EXPECT_FALSE(peut_filmer("principale"));
+}
+
+namespace {
+
+// A granted folder holding every kind of file a page must not get through
+// it, next to an outside folder holding the secret.
+struct Pieges {
+    test::DossierTemp d;
+    fs::path racine = d / "racine", dehors = d / "dehors";
+    bool avec_peripherique = false;
+    Pieges() {
+        fs::create_directories(racine / "sous");
+        fs::create_directories(dehors);
+        std::ofstream(racine / "sous" / "ok.png") << "dedans";
+        std::ofstream(dehors / "secret.txt") << "SECRET";
+        std::ofstream(dehors / "lie.txt") << "SECRET";
+        fs::create_hard_link(dehors / "lie.txt", racine / "dur.png");
+        ::mkfifo((racine / "fifo.png").c_str(), 0600);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const std::string chemin = (racine / "socket.png").string();
+        std::memcpy(a.sun_path, chemin.c_str(), std::min(chemin.size(), sizeof a.sun_path - 1));
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::close(s);
+        avec_peripherique = ::mknod((racine / "zero.png").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+        fs::create_symlink(dehors / "secret.txt", racine / "lien.png");
+        fs::create_directory_symlink(dehors, racine / "lien-dossier");
+        fs::create_directory_symlink(racine / "sous", racine / "lien-dedans");
+    }
+};
+
+}  // namespace
+
+TEST(OuvertureSous, SeulUnFichierOrdinaireAUnSeulNomSansLienEnChemin) {
+    Pieges p;
+    const int dossier = ::open(p.racine.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dossier, 0);
+    struct Cas {
+        const char* relatif;
+        std::optional<RefusFichier> refus;
+    };
+    const Cas cas[] = {
+        {"sous/ok.png", std::nullopt},
+        {"dur.png", RefusFichier::interdit},          // a hard link to an outside file
+        {"fifo.png", RefusFichier::introuvable},      // would block a reader forever
+        {"socket.png", RefusFichier::introuvable},
+        {"zero.png", RefusFichier::introuvable},      // a device (when the test may make one)
+        {"lien.png", RefusFichier::interdit},
+        {"lien-dossier/secret.txt", RefusFichier::interdit},
+        {"lien-dedans/ok.png", RefusFichier::interdit},  // no link is followed, even one that stays inside
+        {"sous", RefusFichier::introuvable},
+        {"../dehors/secret.txt", RefusFichier::interdit},
+        {"absent.png", RefusFichier::introuvable},
+    };
+    for (const auto facon : {FaconOuverture::openat2, FaconOuverture::pas_a_pas}) {
+        for (const auto& c : cas) {
+            if (std::string_view(c.relatif) == "zero.png" && !p.avec_peripherique) continue;
+            const auto r = ouvrir_sous(dossier, c.relatif, facon);
+            if (!c.refus) {
+                ASSERT_TRUE(r.has_value()) << c.relatif;
+                char tampon[16] = {};
+                EXPECT_EQ(::pread(r->fd(), tampon, sizeof tampon, 0), 6) << c.relatif;
+                EXPECT_STREQ(tampon, "dedans");
+            } else {
+                ASSERT_FALSE(r.has_value()) << c.relatif << (facon == FaconOuverture::openat2 ? " openat2" : " pas à pas");
+                EXPECT_EQ(r.error(), *c.refus) << c.relatif << (facon == FaconOuverture::openat2 ? " openat2" : " pas à pas");
+            }
+        }
+    }
+    ::close(dossier);
+}
+
+TEST(OuvertureSous, UnDossierRemplaceParUnLienPendantLesRequetesNeLivreRienDuDehors) {
+    Pieges p;
+    PorteeFichiers portee;
+    portee.autoriser_dossier(p.racine);
+    fs::create_directories(p.racine / "d");
+    std::ofstream(p.racine / "d" / "secret.txt") << "dedans";
+    std::atomic<bool> fini = false;
+    // The folder swapped with a link to the outside, over and over.
+    std::thread echangeur([&] {
+        const auto d = p.racine / "d", cache = p.racine / "d-cache";
+        while (!fini) {
+            ::rename(d.c_str(), cache.c_str());
+            ::symlink(p.dehors.c_str(), d.c_str());
+            ::unlink(d.c_str());
+            ::rename(cache.c_str(), d.c_str());
+        }
+    });
+    const std::string url = (p.racine / "d" / "secret.txt").string();
+    int servis = 0, dehors = 0;
+    for (int i = 0; i < 4000; ++i) {
+        auto r = repondre_fichier(portee, "GET", url, std::nullopt);
+        if (r.statut != 200) continue;
+        ++servis;
+        char tampon[16] = {};
+        if (::pread(r.fichier.fd(), tampon, sizeof tampon, 0) > 0 && std::string_view(tampon) == "SECRET") ++dehors;
+    }
+    fini = true;
+    echangeur.join();
+    EXPECT_EQ(dehors, 0) << "outside bytes served";
+    EXPECT_GT(servis, 0);
 }

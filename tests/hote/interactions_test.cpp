@@ -53,8 +53,9 @@ Json confirmer_avec(HoteEssai& h, const std::string& affichage, const std::strin
 TEST(Interactions, LaBoiteDeConfirmationRepondVraiSeulementPourOk) {
     XvfbPrive x("1280x800x24");
     HoteEssai h({"principale=essai.html", "pastille=essai.html"}, {}, {{"DISPLAY", x.affichage()}});
-    EXPECT_EQ(confirmer_avec(h, x.affichage(), "principale", "Return"), Json(true)) << "OK is the default button";
+    EXPECT_EQ(confirmer_avec(h, x.affichage(), "principale", "Return"), Json(false)) << "Annuler is the default button";
     EXPECT_EQ(confirmer_avec(h, x.affichage(), "pastille", "Escape"), Json(false));
+    EXPECT_EQ(confirmer_avec(h, x.affichage(), "principale", "Tab Return"), Json(true)) << "Confirmer follows Annuler";
 }
 
 TEST(Interactions, LaPageDemarreLeDeplacementDeSaFenetre) {

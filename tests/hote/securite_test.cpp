@@ -116,3 +116,19 @@ TEST(Securite, DeplacementEtConfirmationSelonLaFenetre) {
     EXPECT_EQ(h.js("principale", "try { return await window.__PIXOMARE__.confirmer('Supprimer ?', { titre: 'Pixomare' }); } catch (e) { return e; }"),
               Json("Demande de confirmation illisible."));
 }
+
+TEST(Securite, LaPolitiqueEnvoyeeEstCelleDuContrat) {
+    HoteEssai h({"principale=essai.html"});
+    std::ifstream f(fs::path(PIXOMARE_SOURCES) / "contrat" / "contrat.json");
+    const auto contrat = Json::parse(f);
+    const std::string media = h.js("principale", "return window.__PIXOMARE__.urlAsset('/a/v.mp4');").get<std::string>();
+    const std::string origine_media = media.substr(0, media.find('/', std::string("http://").size()));
+    std::string attendue;
+    for (const auto& [directive, sources] : contrat["csp"].items()) {
+        if (!attendue.empty()) attendue += "; ";
+        attendue += directive + " " + sources.get<std::string>() + (directive == "media-src" ? " " + origine_media : "");
+    }
+    EXPECT_NE(attendue.find("form-action 'none'"), std::string::npos);
+    EXPECT_NE(attendue.find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_EQ(h.js("principale", "return (await fetch(location.href)).headers.get('content-security-policy');"), Json(attendue));
+}

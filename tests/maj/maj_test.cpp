@@ -16,6 +16,7 @@
 #include "faux/application_test.hpp"
 #include "faux/menus_faux.hpp"
 #include "maj/outils_maj.hpp"
+#include "faux/enregistrements_video.hpp"
 #include "video/etat_video.hpp"
 
 using namespace pixomare;
@@ -328,14 +329,20 @@ TEST_F(Majs, RefuseePendantUnEnregistrement) {
     publier("0.25.0");
     json_de(t->appeler("maj_rechercher"));
     auto& video = t->app->etat<EtatVideo>();
-    for (auto phase : {PhaseVideo::prepare, PhaseVideo::decompte, PhaseVideo::enregistrement, PhaseVideo::pause}) {
-        (*video.enregistrement.verrouiller())->phase = phase;
+    for (auto* faire : {&enregistrement_prepare, &enregistrement_en_decompte}) {
+        **video.enregistrement.verrouiller() = faire();
+        const auto r = t->appeler("maj_installer");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "Finissez l'enregistrement avant la mise à jour.");
+    }
+    for (bool en_pause : {false, true}) {
+        **video.enregistrement.verrouiller() = enregistrement_filme({}, en_pause);
         const auto r = t->appeler("maj_installer");
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), "Finissez l'enregistrement avant la mise à jour.");
     }
     EXPECT_TRUE(programme_intact());
-    (*video.enregistrement.verrouiller())->phase = PhaseVideo::aucun;
+    (*video.enregistrement.verrouiller())->reset();
     EXPECT_TRUE(t->appeler("maj_installer"));
     EXPECT_EQ(sortie.appels(), std::vector<int>{0});
 }

@@ -97,4 +97,11 @@ Resultat<void> ClientControle::fermer(std::string_view label, std::chrono::milli
     return {};
 }
 
+Resultat<void> ClientControle::choisir_menu(std::string_view id, std::chrono::milliseconds delai) {
+    auto r = demander(Json{{"menu", id}}, delai);
+    if (!r) return Erreur(r.error());
+    if (r->contains("erreur")) return Erreur((*r)["erreur"].get<std::string>());
+    return {};
+}
+
 }  // namespace pixomare::test

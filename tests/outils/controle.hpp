@@ -37,6 +37,9 @@ public:
     Resultat<std::vector<uint8_t>> capturer(std::string_view label,
                                             std::chrono::milliseconds delai = std::chrono::seconds(20));
 
+    // Chooses an item of the notification area's menu by its id.
+    Resultat<void> choisir_menu(std::string_view id, std::chrono::milliseconds delai = std::chrono::seconds(20));
+
     // Asks the window to close, as its close button does.
     Resultat<void> fermer(std::string_view label, std::chrono::milliseconds delai = std::chrono::seconds(20));
 

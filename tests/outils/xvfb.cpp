@@ -61,7 +61,11 @@ ClientX::ClientX(const std::string& affichage) : m_d(XOpenDisplay(affichage.c_st
     if (!m_d) throw std::runtime_error("affichage " + affichage + " injoignable");
 }
 
-ClientX::~ClientX() { XCloseDisplay(m_d); }
+ClientX::~ClientX() {
+    // The picture dies with this connection: a compositor must not keep reading it.
+    if (m_fond) XDeleteProperty(m_d, DefaultRootWindow(m_d), XInternAtom(m_d, "_XROOTPMAP_ID", False));
+    XCloseDisplay(m_d);
+}
 
 void ClientX::poser_fond(const ImageRgba& image, int x, int y) {
     const Window racine = DefaultRootWindow(m_d);
@@ -87,7 +91,11 @@ void ClientX::poser_fond(const ImageRgba& image, int x, int y) {
     XFreeGC(m_d, gc);
     XSetWindowBackgroundPixmap(m_d, racine, fond);
     XClearWindow(m_d, racine);
-    XFreePixmap(m_d, fond);
+    // A compositor paints the root from this property, not from its background.
+    XChangeProperty(m_d, racine, XInternAtom(m_d, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&fond), 1);
+    if (m_fond) XFreePixmap(m_d, m_fond);
+    m_fond = fond;
     XSync(m_d, False);
 }
 

@@ -70,6 +70,7 @@ public:
 
 private:
     Display* m_d;
+    Pixmap m_fond = 0;
     std::vector<std::string> m_moniteurs;
 };
 

@@ -67,6 +67,8 @@ export const capturesSelectionPrendre = (zone: ZoneCss, facteur: number, trace: 
 export const capturesSelectionFenetres = () => appeler<FenetreSelection[]>('captures_selection_fenetres');
 /** Raw bytes: cursor x, y and 15 x 15 RGBA pixels. */
 export const capturesSelectionLoupe = () => appeler<ArrayBuffer>('captures_selection_loupe');
+/** Raw bytes: a 24-bit BMP of the frozen monitor, physical pixels. */
+export const capturesSelectionFond = () => appeler<ArrayBuffer>('captures_selection_fond');
 export const capturesSelectionCurseur = (dx: number, dy: number) =>
   appeler<null>('captures_selection_curseur', { dx, dy });
 export const capturesSelectionPrete = () => appeler<null>('captures_selection_prete');

@@ -15,6 +15,8 @@ export interface OptionsConfirmation {
 export interface HotePixomare {
   /** The label of the window the page runs in. */
   label: string;
+  /** The window shows no transparency (nothing composes the screen): the page paints its background. */
+  opaque?: boolean;
   /**
    * Resolves with the command's JSON value (an ArrayBuffer for the two raw-bytes commands);
    * rejects with the core's error text unchanged.

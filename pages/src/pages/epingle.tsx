@@ -1,5 +1,7 @@
 import '../styles/base.css';
 import { monterPage } from '../commun/monter';
-import { CoquilleSimple } from '../ui/CoquilleSimple';
+import { PageEpingle } from '../epingle/PageEpingle';
 
-monterPage(<CoquilleSimple titre="Pixomare, épingle" />);
+if (document.getElementById('root') === null) throw new Error('Élément racine introuvable dans epingle.html.');
+
+monterPage(<PageEpingle />);

@@ -1,5 +1,10 @@
 import '../styles/base.css';
+import { hote } from '../commun/hote';
 import { monterPage } from '../commun/monter';
-import { Coquille } from '../ui/Coquille';
+import { PagePastille } from '../pastille/PagePastille';
 
-monterPage(<Coquille titre="Pixomare" icone="screenshot_monitor" />);
+// Where nothing composes the screen the window cannot be see-through: the
+// page then paints its own opaque background.
+if (hote()?.opaque === true) document.documentElement.classList.add('opaque');
+
+monterPage(<PagePastille />);

@@ -1,6 +1,6 @@
 import '../styles/base.css';
 import '../styles/annotation.css';
 import { monterPage } from '../commun/monter';
-import { Coquille } from '../ui/Coquille';
+import { PageSelection } from '../selection/PageSelection';
 
-monterPage(<Coquille titre="Pixomare, capture" icone="screenshot_region" />);
+monterPage(<PageSelection />);

@@ -1,5 +1,10 @@
 import '../styles/base.css';
+import { hote } from '../commun/hote';
 import { monterPage } from '../commun/monter';
-import { Coquille } from '../ui/Coquille';
+import { PageVignettes } from '../vignettes/PageVignettes';
 
-monterPage(<Coquille titre="Pixomare, vignettes" icone="photo_library" />);
+// Where nothing composes the screen the window cannot be see-through: the
+// page then paints its own opaque background.
+if (hote()?.opaque === true) document.documentElement.classList.add('opaque');
+
+monterPage(<PageVignettes />);

@@ -1,3 +1,4 @@
+import { cn } from '../commun/classes';
 import { Icon } from '../commun/Icon';
 import { Bouton } from '../ui/bouton';
 import { compteSelectionnees } from './textes';
@@ -11,6 +12,8 @@ export interface ProprietesBarreSelection {
   surCopier: () => void;
   surSupprimer: () => void;
   surAnnuler: () => void;
+  /** Kept in place but unseen while nothing is ticked, so that the grid never moves under the pointer. */
+  cachee?: boolean;
 }
 
 export function BarreSelection({
@@ -21,11 +24,17 @@ export function BarreSelection({
   surCopier,
   surSupprimer,
   surAnnuler,
+  cachee = false,
 }: ProprietesBarreSelection) {
   return (
     <div
       data-testid="selection-barre"
-      className="sticky top-0 z-10 flex flex-wrap items-center gap-2 border-b border-outline bg-surface px-4 py-2"
+      aria-hidden={cachee || undefined}
+      inert={cachee || undefined}
+      className={cn(
+        'sticky top-0 z-10 flex flex-wrap items-center gap-2 border-b border-outline bg-surface px-4 py-2',
+        cachee && 'invisible',
+      )}
     >
       <span data-testid="selection-compte" className="mr-2 text-sm font-medium">
         {compteSelectionnees(nombre)}

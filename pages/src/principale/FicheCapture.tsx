@@ -197,7 +197,20 @@ export function FicheCapture({ capture: initiale, edition: editionDemandee, surF
               </Bouton>
             </Dialog.Close>
           </div>
-          <Dialog.Description className="px-1.5 text-xs text-muted">{descriptionCapture(capture)}</Dialog.Description>
+          {/* The feedback keeps its own place beside the description: the buttons never move. */}
+          <div className="flex h-5 items-center gap-3 px-1.5">
+            <Dialog.Description className="min-w-0 flex-1 truncate text-xs text-muted">
+              {descriptionCapture(capture)}
+            </Dialog.Description>
+            <span
+              data-testid="capture-retour"
+              role="status"
+              aria-live="polite"
+              className="shrink-0 text-sm leading-5 whitespace-nowrap text-primary"
+            >
+              {retour}
+            </span>
+          </div>
 
           {edition ? (
             <Reedition capture={capture} surFin={finirEdition} />
@@ -298,9 +311,6 @@ export function FicheCapture({ capture: initiale, edition: editionDemandee, surF
                     Modifier l'annotation
                   </Bouton>
                 )}
-                <span data-testid="capture-retour" role="status" aria-live="polite" className="text-sm text-primary">
-                  {retour}
-                </span>
                 <Bouton
                   variant="destructive"
                   data-testid="capture-supprimer"

@@ -6,8 +6,8 @@ import { Icon } from '../commun/Icon';
 import type { EtatsRaccourcis } from '../commun/types';
 import { CLE_RACCOURCIS, useEcoute } from './donnees';
 import { ongletDuFragment, type Onglet } from './fragment';
-import { Section } from './Section';
 import { VueGalerie } from './VueGalerie';
+import { VueReglages } from './VueReglages';
 
 const ONGLETS: { onglet: Onglet; libelle: string; icone: string }[] = [
   { onglet: 'galerie', libelle: 'Galerie', icone: 'photo_library' },
@@ -59,9 +59,7 @@ export function PagePrincipale() {
       {onglet === 'galerie' ? (
         <VueGalerie />
       ) : (
-        <Section titre="Réglages">
-          <p className="p-6 text-on-surface-variant">Les réglages arrivent bientôt.</p>
-        </Section>
+        <VueReglages />
       )}
     </div>
   );

@@ -180,8 +180,9 @@ export function VueGalerie() {
 
   return (
     <Section titre="Captures" actions={actions}>
-      {selection.size > 0 && (
+      {captures.length > 0 && (
         <BarreSelection
+          cachee={selection.size === 0}
           nombre={selectionnees.length}
           toutCoche={selectionnees.length === captures.length}
           copiees={copiees}

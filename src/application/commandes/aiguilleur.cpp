@@ -23,6 +23,7 @@ constexpr NomCommande NOMS[] = {
     {"captures_ouvrir_selection_video", false}, {"captures_selection_infos", false},
     {"captures_selection_prete", false}, {"captures_selection_fenetres", false},
     {"captures_selection_loupe", false}, {"captures_selection_curseur", false},
+    {"captures_selection_fond", false},
     {"captures_selection_prendre", false}, {"captures_selection_garder", false},
     {"captures_selection_enregistrer", false}, {"captures_selection_ecran_entier", false},
     {"captures_selection_jeter", false}, {"captures_selection_annuler", false},
@@ -47,7 +48,7 @@ constexpr NomCommande NOMS[] = {
     {"video_lancer", false}, {"video_peripheriques", false}, {"video_bulle_config", false},
     {"video_bulle_cameras", false}, {"video_bulle_perdue", false}, {"video_bulle_deplacer", false},
 };
-static_assert(std::size(NOMS) == 95);
+static_assert(std::size(NOMS) == 96);
 
 // A throw is answered like any failure, so the page always has its one answer.
 void executer_et_repondre(Application& app, const CorpsCommande& corps, AppelCommande& appel) {
@@ -64,6 +65,10 @@ void executer_et_repondre(Application& app, const CorpsCommande& corps, AppelCom
 }  // namespace
 
 std::span<const NomCommande> noms_commandes() { return NOMS; }
+
+std::string texte_commande_absente(std::string_view nom) {
+    return "La commande " + std::string(nom) + " n'est pas disponible dans cette version.";
+}
 
 Aiguilleur::Aiguilleur() {
     for (const auto& n : NOMS) m_table.emplace(n.nom, Entree{n.synchrone, nullptr});
@@ -84,6 +89,7 @@ bool Aiguilleur::aiguiller(Application& app, AppelCommande appel) const {
     auto it = m_table.find(appel.nom);
     if (it == m_table.end() || !it->second.corps) return false;
     const Entree& entree = it->second;
+    appel.ordre = ++m_ordre;
     if (entree.synchrone) {
         executer_et_repondre(app, entree.corps, appel);
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -20,6 +21,10 @@ struct NomCommande {
 // The 95 commands the pages may call.
 std::span<const NomCommande> noms_commandes();
 
+// The refusal a page reads for a name that is not in the table or has no body
+// yet: French, like every text a page may show.
+std::string texte_commande_absente(std::string_view nom);
+
 using CorpsCommande = std::function<Resultat<Reponse>(Application&, const Arguments&, const AppelCommande&)>;
 
 // Routes each page call by its exact name. Modules register the bodies they
@@ -32,7 +37,7 @@ public:
     void enregistrer(std::string_view nom, CorpsCommande corps);
 
     // false: not handled, the call is dropped unanswered and the host answers
-    // "Command {name} not found". true: answered now (synchronous) or by a task.
+    // `texte_commande_absente`. true: answered now (synchronous) or by a task.
     bool aiguiller(Application& app, AppelCommande appel) const;
 
     bool est_synchrone(std::string_view nom) const;
@@ -43,6 +48,8 @@ private:
         CorpsCommande corps;
     };
     std::unordered_map<std::string_view, Entree> m_table;
+    // Calls arrive on the main thread in the order the pages sent them.
+    mutable std::atomic<uint64_t> m_ordre{0};
 };
 
 }  // namespace pixomare

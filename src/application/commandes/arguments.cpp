@@ -100,7 +100,10 @@ Resultat<bool> Arguments::booleen(std::string_view cle) const {
 Resultat<std::string> Arguments::texte(std::string_view cle) const {
     PIX_ARG_REQUIS(cle);
     if (!v->is_string()) return Erreur(erreur(cle, "un texte attendu, " + genre(*v) + " reçu"));
-    return v->get<std::string>();
+    // A NUL would cut the text short in every C interface it reaches.
+    const auto& texte = v->get_ref<const std::string&>();
+    if (texte.find('\0') != std::string::npos) return Erreur(erreur(cle, "caractère nul dans le texte"));
+    return texte;
 }
 
 Resultat<Json> Arguments::valeur(std::string_view cle) const {

@@ -38,7 +38,7 @@ void appliquer_demarrage_windows(Application& app) {
     if (!valeur || *valeur == "0") return;
     if (valeur->empty()) {
         if (auto r = ecrire_reglage(app, CLE_DEMARRAGE_WINDOWS, "1"); !r)
-            std::fprintf(stderr, "lancement avec Windows non enregistré : %s\n", r.error().c_str());
+            std::fprintf(stderr, "lancement avec la session non enregistré : %s\n", r.error().c_str());
     }
     if (auto r = regler_lancement_windows(app.environnement(), app.contexte().nom_produit, true); !r)
         std::fprintf(stderr, "%s\n", r.error().c_str());

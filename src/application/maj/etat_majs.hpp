@@ -20,13 +20,13 @@ struct ServicesMaj {
     std::shared_ptr<ClientHttps> client;
     // The program file an installation replaces.
     std::function<Resultat<std::filesystem::path>()> cible;
-    // Ends the process once the new program is in place.
+    // Once the new program is in place: starts it and ends this process.
     std::function<void(int)> sortir;
 };
 
 // The services of the real program: the system's authorities, its own
-// file, a real exit.
-ServicesMaj services_maj_du_systeme();
+// file, a restart (`relancer` starts the new version) and a real exit.
+ServicesMaj services_maj_du_systeme(std::function<void()> relancer);
 
 struct VueEtatMajs {
     std::optional<std::string> disponible;

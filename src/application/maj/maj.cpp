@@ -49,11 +49,18 @@ Resultat<void> installer_offre(Application& app, EtatMajs& etat, EnregistrementM
 
 EtatMajs& etat_majs(Application& app) { return app.etat<EtatMajs>(); }
 
-ServicesMaj services_maj_du_systeme() {
-    return {creer_client_https(), [] { return chemin_programme(); }, [](int code) { terminer_processus(code); }};
+ServicesMaj services_maj_du_systeme(std::function<void()> relancer) {
+    return {creer_client_https(), [] { return chemin_programme(); }, [relancer = std::move(relancer)](int code) {
+                // The user sees the new version come up instead of the
+                // program vanishing.
+                if (relancer) relancer();
+                terminer_processus(code);
+            }};
 }
 
-void enregistrer_etat_majs(Application& app) { app.etats().enregistrer<EtatMajs>(services_maj_du_systeme()); }
+void enregistrer_etat_majs(Application& app) {
+    app.etats().enregistrer<EtatMajs>(services_maj_du_systeme([&app] { app.relancer(); }));
+}
 
 JsonOrdonne serialiser_etat_majs(const VueEtatMajs& vue) {
     JsonOrdonne j = JsonOrdonne::object();
@@ -94,7 +101,7 @@ VueEtatMajs rechercher_maj(Application& app, EtatMajs& etat) {
 Resultat<void> installer_maj(Application& app) {
     if (app.etat<AppState>().dev) return Erreur(MAJ_EN_DEV);
     const bool sans_enregistrement =
-        app.etat<EtatVideo>().enregistrement.verrouiller_malgre_poison()->phase == PhaseVideo::aucun;
+        phase_video(*app.etat<EtatVideo>().enregistrement.verrouiller_malgre_poison()) == PhaseVideo::aucun;
     if (!sans_enregistrement) return Erreur("Finissez l'enregistrement avant la mise à jour.");
     auto& etat = etat_majs(app);
     std::optional<EnregistrementMaj> offre;

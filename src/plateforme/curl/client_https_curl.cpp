@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "plateforme/https.hpp"
 
@@ -19,6 +20,30 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* corps) {
     return n;
 }
 
+// The French cause of a failed request; the library's text follows in
+// parentheses.
+std::string cause_reseau(CURLcode r, const char* message) {
+    const char* phrase;
+    switch (r) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: phrase = "serveur introuvable (pas de réseau ?)"; break;
+        case CURLE_COULDNT_CONNECT: phrase = "connexion au serveur impossible"; break;
+        case CURLE_OPERATION_TIMEDOUT: phrase = "le serveur n'a pas répondu à temps"; break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CONNECT_ERROR: phrase = "connexion sécurisée refusée (certificat non reconnu)"; break;
+        case CURLE_UNSUPPORTED_PROTOCOL: phrase = "adresse non HTTPS refusée"; break;
+        case CURLE_TOO_MANY_REDIRECTS: phrase = "trop de redirections"; break;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE: phrase = "connexion interrompue"; break;
+        case CURLE_OUT_OF_MEMORY: phrase = "mémoire insuffisante"; break;
+        default: phrase = "échec de la requête"; break;
+    }
+    return std::string(phrase) + " (" + (message && message[0] ? message : curl_easy_strerror(r)) + ")";
+}
+
 class ClientHttpsCurl final : public ClientHttps {
 public:
     explicit ClientHttpsCurl(std::optional<std::filesystem::path> autorites) : m_autorites(std::move(autorites)) {}
@@ -27,7 +52,7 @@ public:
         static std::once_flag initialisation;
         CURLcode init = CURLE_OK;
         std::call_once(initialisation, [&] { init = curl_global_init(CURL_GLOBAL_DEFAULT); });
-        if (init != CURLE_OK) return Erreur(url + " : " + curl_easy_strerror(init));
+        if (init != CURLE_OK) return Erreur(url + " : " + cause_reseau(init, nullptr));
 
         std::unique_ptr<CURL, LibererCurl> c(curl_easy_init());
         if (!c) return Erreur(url + " : curl_easy_init a échoué");
@@ -50,7 +75,7 @@ public:
             curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
         }
         const CURLcode r = curl_easy_perform(h);
-        if (r != CURLE_OK) return Erreur(url + " : " + (message[0] ? message : curl_easy_strerror(r)));
+        if (r != CURLE_OK) return Erreur(url + " : " + cause_reseau(r, message));
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reponse.statut);
         if (reponse.statut >= 400) return Erreur(url + " a répondu " + std::to_string(reponse.statut));
         return reponse;

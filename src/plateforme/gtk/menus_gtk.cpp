@@ -1,4 +1,5 @@
 #include "plateforme/gtk/menus_gtk.hpp"
+#include "plateforme/gtk/icone_sni.hpp"
 #include "plateforme/gtk/pixbuf.hpp"
 
 #include <gtk/gtk.h>
@@ -15,6 +16,7 @@ namespace {
 class MenusGtk final : public Menus {
 public:
     ~MenusGtk() override {
+        m_sni.reset();
         for (auto& [_, w] : m_retires) g_object_unref(w);
         if (m_icone) g_object_unref(m_icone);
         if (m_menu) g_object_unref(m_menu);
@@ -35,6 +37,14 @@ public:
         g_signal_connect(m_icone, "popup-menu", G_CALLBACK(&MenusGtk::on_popup_menu), this);
         g_signal_connect(m_icone, "button-release-event", G_CALLBACK(&MenusGtk::on_button_release), this);
         gtk_status_icon_set_visible(m_icone, TRUE);
+        // The same menu, also as a StatusNotifierItem for the panels that
+        // have no XEmbed tray; the XEmbed icon stands aside while it is shown.
+        m_sni = gtk::IconeSni::creer(icone.id, icone.infobulle, icone.infobulle, icone.image, m_menu,
+                                     {[this] {
+                                          if (m_sur_clic) m_sur_clic();
+                                      },
+                                      [this] { gtk_menu_popup_at_pointer(GTK_MENU(m_menu), nullptr); },
+                                      [this](bool present) { gtk_status_icon_set_visible(m_icone, !present); }});
         return {};
     }
 
@@ -51,6 +61,7 @@ public:
     Resultat<void> changer_infobulle(std::string_view texte) override {
         if (!m_icone) return Erreur("Icône de notification absente.");
         gtk_status_icon_set_tooltip_text(m_icone, std::string(texte).c_str());
+        if (m_sni) m_sni->changer_infobulle(std::string(texte));
         return {};
     }
 
@@ -131,11 +142,40 @@ public:
         m_popup = GTK_WIDGET(g_object_ref_sink(gtk_menu_new()));
         for (const auto& e : menu) gtk_menu_shell_append(GTK_MENU_SHELL(m_popup), construire(e, m_elements_popup));
         gtk_widget_show_all(m_popup);
-        gtk_menu_popup_at_pointer(GTK_MENU(m_popup), nullptr);
-        return {};
+        return montrer_au_pointeur(GTK_MENU(m_popup));
     }
 
 private:
+    // A menu asked from a page command has no GTK event to pop from: a press
+    // at the pointer's place is made for it, so GTK can grab and place it.
+    static Resultat<void> montrer_au_pointeur(GtkMenu* menu) {
+        if (GdkEvent* evenement = gtk_get_current_event()) {
+            gtk_menu_popup_at_pointer(menu, evenement);
+            gdk_event_free(evenement);
+            return {};
+        }
+        GdkDisplay* affichage = gdk_display_get_default();
+        GdkSeat* siege = affichage ? gdk_display_get_default_seat(affichage) : nullptr;
+        GdkDevice* pointeur = siege ? gdk_seat_get_pointer(siege) : nullptr;
+        if (!pointeur) return Erreur("pointeur introuvable");
+        GdkScreen* ecran = nullptr;
+        gint x = 0, y = 0;
+        gdk_device_get_position(pointeur, &ecran, &x, &y);
+        GdkWindow* racine = ecran ? gdk_screen_get_root_window(ecran) : gdk_get_default_root_window();
+        if (!racine) return Erreur("fenêtre racine introuvable");
+        GdkEvent* appui = gdk_event_new(GDK_BUTTON_PRESS);
+        appui->button.window = GDK_WINDOW(g_object_ref(racine));
+        appui->button.send_event = TRUE;
+        appui->button.time = gtk_get_current_event_time();
+        appui->button.x = appui->button.x_root = x;
+        appui->button.y = appui->button.y_root = y;
+        appui->button.button = GDK_BUTTON_SECONDARY;
+        gdk_event_set_device(appui, pointeur);
+        gtk_menu_popup_at_pointer(menu, appui);
+        gdk_event_free(appui);
+        return {};
+    }
+
     GtkWidget* construire(const ElementMenu& e, std::map<std::string, GtkWidget*>& table) {
         if (e.genre == ElementMenu::Genre::separateur) return gtk_separator_menu_item_new();
         GtkWidget* w = gtk_menu_item_new_with_label(e.libelle.c_str());
@@ -177,7 +217,7 @@ private:
     }
     static void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer moi) {
         auto* self = static_cast<MenusGtk*>(moi);
-        gtk_menu_popup_at_pointer(GTK_MENU(self->m_menu), nullptr);
+        (void)montrer_au_pointeur(GTK_MENU(self->m_menu));
     }
     static gboolean on_button_release(GtkStatusIcon*, GdkEventButton* e, gpointer moi) {
         auto* self = static_cast<MenusGtk*>(moi);
@@ -186,6 +226,7 @@ private:
     }
 
     GtkStatusIcon* m_icone = nullptr;
+    std::unique_ptr<gtk::IconeSni> m_sni;
     GtkWidget* m_menu = nullptr;
     GtkWidget* m_popup = nullptr;
     std::map<std::string, GtkWidget*> m_elements;

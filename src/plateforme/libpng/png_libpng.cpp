@@ -9,9 +9,10 @@
 
 #include "plateforme/png.hpp"
 
-// libpng reports errors by longjmp. Every function that calls setjmp below
-// holds only trivially destructible locals, and the C++ objects (buffers,
-// row tables) live in the callers, which the jump never crosses.
+// The PNG reader (the writer is libdeflate's). libpng reports errors by
+// longjmp. Every function that calls setjmp below holds only trivially
+// destructible locals, and the C++ objects (buffers, row tables) live in
+// the callers, which the jump never crosses.
 
 namespace pixomare {
 namespace {
@@ -32,52 +33,6 @@ void sur_erreur(png_structp png, png_const_charp message) {
 void sur_avertissement(png_structp, png_const_charp) {}
 
 void noter(Erreurs* e, const char* message) { std::snprintf(e->message, sizeof e->message, "%s", message); }
-
-// ---- writing ----
-
-struct Sortie {
-    std::vector<uint8_t>* octets;
-};
-
-void ecrire_octets(png_structp png, png_bytep donnees, size_t n) {
-    auto* s = static_cast<Sortie*>(png_get_io_ptr(png));
-    // The buffer was reserved for the worst case: appending never reallocates.
-    if (s->octets->capacity() - s->octets->size() < n) png_error(png, "tampon de sortie trop petit");
-    s->octets->insert(s->octets->end(), donnees, donnees + n);
-}
-
-void vider(png_structp) {}
-
-bool ecrire_brut(const ImageRgba& image, png_bytepp lignes, Sortie* sortie, size_t tampon_zlib, Erreurs* e) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, e, sur_erreur, sur_avertissement);
-    if (!png) {
-        noter(e, MEMOIRE);
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        noter(e, MEMOIRE);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_user_limits(png, SANS_LIMITE, SANS_LIMITE);
-    png_set_write_fn(png, sortie, ecrire_octets, vider);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_AVG | PNG_FILTER_PAETH);
-    png_set_compression_level(png, 1);
-    // One IDAT chunk: libpng ends a chunk each time its buffer fills.
-    png_set_compression_buffer_size(png, tampon_zlib);
-    png_set_IHDR(png, info, image.largeur, image.hauteur, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    png_write_image(png, lignes);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
 // ---- reading ----
 
@@ -151,33 +106,6 @@ bool lire_pixels(Lecture* l, png_bytepp lignes) {
 }
 
 }  // namespace
-
-Resultat<std::vector<uint8_t>> encoder_png(const ImageRgba& image) {
-    if (image.largeur == 0 || image.hauteur == 0) return Erreur("image vide");
-    if (image.largeur > SANS_LIMITE || image.hauteur > SANS_LIMITE) return Erreur("image trop grande pour le format PNG");
-    if (image.pixels.size() != image.octets()) return Erreur("image incohérente");
-    // Filtered data, then the worst case of a deflate stream over it.
-    const uint64_t filtre = static_cast<uint64_t>(image.hauteur) * (4ull * image.largeur + 1);
-    const uint64_t borne = filtre + filtre / 8 + filtre / 64 + 4096;
-    if (borne > std::numeric_limits<size_t>::max() / 2) return Erreur(MEMOIRE);
-    std::vector<uint8_t> octets;
-    std::vector<png_bytep> lignes;
-    try {
-        octets.reserve(static_cast<size_t>(borne));
-        lignes.resize(image.hauteur);
-    } catch (const std::bad_alloc&) {
-        return Erreur(MEMOIRE);
-    } catch (const std::length_error&) {
-        return Erreur(MEMOIRE);
-    }
-    auto* base = const_cast<uint8_t*>(image.pixels.data());
-    for (uint64_t y = 0; y < image.hauteur; ++y) lignes[y] = base + y * 4ull * image.largeur;
-    Sortie sortie{&octets};
-    Erreurs e{};
-    const size_t tampon = static_cast<size_t>(std::min<uint64_t>(borne, SANS_LIMITE));
-    if (!ecrire_brut(image, lignes.data(), &sortie, tampon, &e)) return Erreur(e.message);
-    return octets;
-}
 
 bool commence_comme_png(std::span<const uint8_t> octets) {
     return octets.size() >= 8 && png_sig_cmp(octets.data(), 0, 8) == 0;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -6,10 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
+#include "commun/json_strict.hpp"
 #include "plateforme/instance_unique.hpp"
 
 namespace pixomare {
@@ -26,22 +30,35 @@ bool adresse(const std::filesystem::path& chemin, sockaddr_un& a) {
     return true;
 }
 
-std::string lire_tout(int fd) {
+// A hand-over is small and comes at once: a peer that stays silent, or
+// trickles, is cut off at the deadline so it cannot hold the next launch.
+constexpr auto DELAI_TRANSMISSION = std::chrono::seconds(2);
+constexpr size_t TRANSMISSION_MAX = 1u << 20;
+
+std::string lire_tout(int fd, std::chrono::milliseconds delai) {
+    const auto fin = std::chrono::steady_clock::now() + delai;
     std::string texte;
     char tampon[4096];
     for (;;) {
+        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        if (reste.count() <= 0) break;
+        pollfd attente{fd, POLLIN, 0};
+        const int p = ::poll(&attente, 1, static_cast<int>(reste.count()));
+        if (p < 0 && errno == EINTR) continue;
+        if (p <= 0) break;
         const ssize_t n = ::read(fd, tampon, sizeof tampon);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         texte.append(tampon, static_cast<size_t>(n));
-        if (texte.size() > (1u << 20)) break;  // a hand-over is small; refuse floods
+        if (texte.size() > TRANSMISSION_MAX) break;
     }
     return texte;
 }
 
 void ecrire_tout(int fd, std::string_view texte) {
     while (!texte.empty()) {
-        const ssize_t n = ::write(fd, texte.data(), texte.size());
+        // The peer may have gone after its deadline: no SIGPIPE for that.
+        const ssize_t n = ::send(fd, texte.data(), texte.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         texte.remove_prefix(static_cast<size_t>(n));
@@ -53,14 +70,17 @@ public:
     InstanceUniqueUnix(std::filesystem::path dossier, std::string identifiant)
         : m_verrou_chemin(dossier / (identifiant + ".lock")), m_socket_chemin(dossier / (identifiant + ".sock")) {}
 
-    ~InstanceUniqueUnix() override {
+    ~InstanceUniqueUnix() override { liberer(); }
+
+    void liberer() override {
         if (m_ecoute >= 0) {
             ::shutdown(m_ecoute, SHUT_RDWR);
             if (m_fil.joinable()) m_fil.join();
-            ::close(m_ecoute);
+            ::close(std::exchange(m_ecoute, -1));
             ::unlink(m_socket_chemin.c_str());
         }
-        if (m_verrou >= 0) ::close(m_verrou);
+        // Closing the only descriptor of the lock file drops the lock.
+        if (m_verrou >= 0) ::close(std::exchange(m_verrou, -1));
     }
 
     Resultat<Issue> acquerir(const SecondLancement& moi, std::function<void(SecondLancement)> sur_seconde) override {
@@ -87,7 +107,8 @@ private:
             if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
                 ecrire_tout(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
                 ::shutdown(fd, SHUT_WR);
-                lire_tout(fd);
+                // The message is in the socket: a slow answer need not keep this process.
+                lire_tout(fd, DELAI_TRANSMISSION);
                 ::close(fd);
                 return {};
             }
@@ -113,17 +134,18 @@ private:
                     if (errno == EINTR || errno == ECONNABORTED) continue;
                     return;
                 }
-                const std::string texte = lire_tout(client);
+                const std::string texte = lire_tout(client, DELAI_TRANSMISSION);
                 ecrire_tout(client, "ok\n");
                 ::close(client);
+                // Only a whole hand-over is a second launch; a peer cut off
+                // at the deadline is not.
+                const auto j = lire_json_strict(texte);
+                if (!j || !j->is_object()) continue;
                 SecondLancement recu;
-                const auto j = nlohmann::json::parse(texte, nullptr, false);
-                if (j.is_object()) {
-                    if (auto it = j.find("arguments"); it != j.end() && it->is_array())
-                        for (const auto& x : *it)
-                            if (x.is_string()) recu.arguments.push_back(x.get<std::string>());
-                    if (auto it = j.find("dossier"); it != j.end() && it->is_string()) recu.dossier_courant = it->get<std::string>();
-                }
+                if (auto it = j->find("arguments"); it != j->end() && it->is_array())
+                    for (const auto& x : *it)
+                        if (x.is_string()) recu.arguments.push_back(x.get<std::string>());
+                if (auto it = j->find("dossier"); it != j->end() && it->is_string()) recu.dossier_courant = it->get<std::string>();
                 sur_seconde(std::move(recu));
             }
         });

@@ -7,14 +7,9 @@
 #include <filesystem>
 #include <span>
 
-namespace pixomare {
+#include "plateforme/fichier_provisoire.hpp"
 
-// The system call that failed ("mkstemp", "write", "fchmod", "fsync",
-// "close" or "rename") and its errno.
-struct EchecAppel {
-    const char* appel;
-    int code;
-};
+namespace pixomare {
 
 // Puts `octets` in place of `cible` in one step: written to a new file
 // beside it, given `mode`, flushed, then renamed over it, so a reader never

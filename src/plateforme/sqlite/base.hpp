@@ -63,7 +63,9 @@ private:
 };
 
 // The one connection of the process, opened without SQLite's own mutex:
-// callers serialise every use through the state that owns it.
+// callers serialise every use through the state that owns it. Every error
+// text is a French sentence naming the file, the library's own text after
+// it in parentheses.
 class Base {
 public:
     static Resultat<Base> ouvrir(const std::filesystem::path& chemin);
@@ -77,6 +79,12 @@ public:
     Resultat<void> executer(std::string_view sql);
     // Prepared once per text and reused.
     Resultat<Requete> preparer(std::string_view sql);
+    // The file was opened read-only (the system refused writing).
+    bool lecture_seule() const;
+    // The library's quick check of every page; nothing is written.
+    Resultat<void> verifier_integrite();
+    // The full-text index's own check, when the table exists.
+    Resultat<void> verifier_index_plein_texte(std::string_view table);
     int64_t changements() const;
     int64_t dernier_id() const;
 

@@ -1,9 +1,12 @@
 #include <X11/Xatom.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
+#include <vector>
 
+#include "commun/saturation.hpp"
 #include "commun/texte.hpp"
 #include "plateforme/ecran.hpp"
 #include "plateforme/x11/connexion_x11.hpp"
@@ -107,6 +110,93 @@ std::string nom_processus(long pid) {
     return utf8_lisible(nom);
 }
 
+std::vector<Atom> atomes(Display* d, Window f, const char* nom) {
+    std::vector<Atom> r;
+    auto p = lire_propriete(d, f, XInternAtom(d, nom, False), XA_ATOM);
+    if (!p || p->format != 32) return r;
+    const auto* a = reinterpret_cast<const Atom*>(p->donnees.get());
+    r.assign(a, a + p->nombre);
+    return r;
+}
+
+std::optional<unsigned long> cardinal(Display* d, Window f, const char* nom) {
+    auto p = lire_propriete(d, f, XInternAtom(d, nom, False), XA_CARDINAL);
+    if (!p || p->format != 32 || p->nombre < 1) return std::nullopt;
+    return reinterpret_cast<const unsigned long*>(p->donnees.get())[0];
+}
+
+GenreFenetre genre_fenetre(Display* d, Window f) {
+    const auto types = atomes(d, f, "_NET_WM_WINDOW_TYPE");
+    if (types.empty()) return GenreFenetre::normale;
+    auto est = [&](const char* nom) { return types.front() == XInternAtom(d, nom, False); };
+    if (est("_NET_WM_WINDOW_TYPE_NORMAL") || est("_NET_WM_WINDOW_TYPE_DIALOG")) return GenreFenetre::normale;
+    if (est("_NET_WM_WINDOW_TYPE_UTILITY") || est("_NET_WM_WINDOW_TYPE_TOOLBAR") || est("_NET_WM_WINDOW_TYPE_MENU") ||
+        est("_NET_WM_WINDOW_TYPE_SPLASH"))
+        return GenreFenetre::outil;
+    if (est("_NET_WM_WINDOW_TYPE_DOCK")) return GenreFenetre::dock;
+    if (est("_NET_WM_WINDOW_TYPE_DESKTOP")) return GenreFenetre::bureau;
+    return GenreFenetre::autre;
+}
+
+// The managed windows bottom to top: the window manager's stacking list,
+// else (no window manager) the root's children.
+std::vector<Window> fenetres_empilees(Display* d, Window racine, bool& gerees) {
+    std::vector<Window> r;
+    if (auto p = lire_propriete(d, racine, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
+        p && p->format == 32 && p->nombre > 0) {
+        const auto* w = reinterpret_cast<const Window*>(p->donnees.get());
+        r.assign(w, w + p->nombre);
+        gerees = true;
+        return r;
+    }
+    gerees = false;
+    Window rr, parent;
+    Window* enfants = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, racine, &rr, &parent, &enfants, &n)) return r;
+    DonneesX<Window> garde(enfants);
+    if (enfants) r.assign(enfants, enfants + n);
+    return r;
+}
+
+std::optional<FenetreBureau> decrire_fenetre_empilee(Display* d, Window racine, Window f, bool geree,
+                                                     std::optional<unsigned long> bureau_courant, PiegeErreurs& piege) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, f, &a) || piege.synchroniser()) return std::nullopt;
+    // Without a window manager, pop-ups and menus are unmanaged children.
+    if (!geree && a.override_redirect) return std::nullopt;
+    int x = 0, y = 0;
+    Window enfant;
+    if (!XTranslateCoordinates(d, f, racine, 0, 0, &x, &y, &enfant) || piege.synchroniser()) return std::nullopt;
+    FenetreBureau b;
+    b.id = f;
+    b.titre = titre_fenetre(d, f);
+    b.visible = a.map_state == IsViewable;
+    int64_t gauche = x, haut = y, largeur = a.width, hauteur = a.height;
+    if (auto p = lire_propriete(d, f, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+        p && p->format == 32 && p->nombre >= 4) {
+        const auto* e = reinterpret_cast<const long*>(p->donnees.get());
+        gauche -= e[0];
+        haut -= e[2];
+        largeur += e[0] + e[1];
+        hauteur += e[2] + e[3];
+    }
+    b.x = sature<int32_t>(gauche);
+    b.y = sature<int32_t>(haut);
+    b.largeur = sature<uint32_t>(largeur);
+    b.hauteur = sature<uint32_t>(hauteur);
+    const auto etats = atomes(d, f, "_NET_WM_STATE");
+    b.minimisee = std::find(etats.begin(), etats.end(), XInternAtom(d, "_NET_WM_STATE_HIDDEN", False)) != etats.end();
+    if (bureau_courant) {
+        const auto bureau = cardinal(d, f, "_NET_WM_DESKTOP");
+        b.autre_bureau = bureau && *bureau != 0xFFFFFFFFul && *bureau != *bureau_courant;
+    }
+    b.genre = genre_fenetre(d, f);
+    const auto pid = pid_fenetre(d, f);
+    b.du_programme = pid && sur_cette_machine(d, f) && *pid == static_cast<long>(getpid());
+    return b;
+}
+
 class EcranX11 final : public Ecran {
 public:
     explicit EcranX11(std::shared_ptr<Connexion> c) : m_connexion(std::move(c)) {}
@@ -155,6 +245,40 @@ public:
             return description;
         });
         return r.value_or(DescriptionFenetre{});
+    }
+
+    void activer_fenetre(uint64_t fenetre) override {
+        (void)m_connexion->avec([fenetre](Display* d, PiegeErreurs& piege) -> Resultat<void> {
+            const Window f = static_cast<Window>(fenetre);
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, f, &a) || piege.synchroniser()) return {};
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = f;
+            e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+            e.xclient.format = 32;
+            // Source 2: a pager acting for the user, which window managers obey.
+            e.xclient.data.l[0] = 2;
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XRaiseWindow(d, f);
+            (void)piege.synchroniser();
+            return {};
+        });
+    }
+
+    std::vector<FenetreBureau> lister_fenetres() override {
+        auto r = m_connexion->avec([](Display* d, PiegeErreurs& piege) -> Resultat<std::vector<FenetreBureau>> {
+            const Window racine = DefaultRootWindow(d);
+            bool gerees = false;
+            const auto pile = fenetres_empilees(d, racine, gerees);
+            const auto courant = cardinal(d, racine, "_NET_CURRENT_DESKTOP");
+            std::vector<FenetreBureau> liste;
+            for (auto it = pile.rbegin(); it != pile.rend(); ++it)
+                if (auto b = decrire_fenetre_empilee(d, racine, *it, gerees, courant, piege)) liste.push_back(std::move(*b));
+            return liste;
+        });
+        return r.value_or(std::vector<FenetreBureau>{});
     }
 
 private:

@@ -1,5 +1,9 @@
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "commun/saturation.hpp"
 #include "plateforme/moniteurs.hpp"
@@ -66,6 +70,48 @@ public:
             if (auto e = piege.synchroniser()) return Erreur(*e);
             if (!ici) return Erreur("le pointeur est sur un autre écran X");
             return PointEcran{static_cast<double>(rx), static_cast<double>(ry)};
+        });
+    }
+
+    Resultat<void> deplacer_curseur(int32_t x, int32_t y) override {
+        return m_connexion->avec([x, y](Display* d, PiegeErreurs& piege) -> Resultat<void> {
+            XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+            if (auto e = piege.synchroniser()) return Erreur("XWarpPointer : " + *e);
+            return {};
+        });
+    }
+
+    Resultat<EtatPointeur> etat_pointeur() override {
+        return m_connexion->avec([](Display* d, PiegeErreurs& piege) -> Resultat<EtatPointeur> {
+            Window racine, enfant;
+            int rx = 0, ry = 0, fx = 0, fy = 0;
+            unsigned masque = 0;
+            const Bool ici = XQueryPointer(d, DefaultRootWindow(d), &racine, &enfant, &rx, &ry, &fx, &fy, &masque);
+            if (auto e = piege.synchroniser()) return Erreur(*e);
+            if (!ici) return Erreur("le pointeur est sur un autre écran X");
+            // Caps Lock and Num Lock (Lock, Mod2) change nothing for a wheel.
+            const bool modificateur = (masque & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask | Mod5Mask)) != 0;
+            return EtatPointeur{{static_cast<double>(rx), static_cast<double>(ry)}, modificateur};
+        });
+    }
+
+    Resultat<void> tourner_molette(AxeMolette axe, int32_t quantite) override {
+        if (quantite == 0) return {};
+        return m_connexion->avec([axe, quantite](Display* d, PiegeErreurs& piege) -> Resultat<void> {
+            int evenement = 0, erreur = 0, majeur = 0, mineur = 0;
+            if (!XTestQueryExtension(d, &evenement, &erreur, &majeur, &mineur))
+                return Erreur("l'extension XTest manque au serveur X");
+            // X knows the wheel as buttons: 4 up, 5 down, 6 left, 7 right,
+            // one click a notch.
+            const bool positif = quantite > 0;
+            const unsigned bouton = axe == AxeMolette::vertical ? (positif ? 4 : 5) : (positif ? 7 : 6);
+            const int crans = std::max(1, std::abs(quantite / 120));
+            for (int i = 0; i < crans; ++i) {
+                XTestFakeButtonEvent(d, bouton, True, CurrentTime);
+                XTestFakeButtonEvent(d, bouton, False, CurrentTime);
+            }
+            if (auto e = piege.synchroniser()) return Erreur("XTestFakeButtonEvent : " + *e);
+            return {};
         });
     }
 

@@ -28,7 +28,10 @@ std::string texte_erreur(Display* d, const XErrorEvent& e) {
 int gestionnaire_erreurs(Display* d, XErrorEvent* e) {
     for (PiegeErreurs* p = t_piege; p; p = p->m_englobant) {
         if (p->m_affichage != d) continue;
-        if (!p->m_erreur) p->m_erreur = texte_erreur(d, *e);
+        if (!p->m_erreur) {
+            p->m_erreur = texte_erreur(d, *e);
+            p->m_code = e->error_code;
+        }
         return 0;
     }
     if (auto precedent = g_precedent.load()) return precedent(d, e);

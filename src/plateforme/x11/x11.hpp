@@ -53,12 +53,16 @@ public:
     // Waits for the server to handle every request sent so far; the text of
     // the first error caught since the trap was set, if any.
     std::optional<std::string> synchroniser();
+    // The protocol code of that first error (BadAccess ...), 0 for none.
+    // Meaningful after synchroniser().
+    unsigned char code() const { return m_code; }
 
 private:
     friend int gestionnaire_erreurs(Display*, XErrorEvent*);
     Display* m_affichage;
     PiegeErreurs* m_englobant;
     std::optional<std::string> m_erreur;
+    unsigned char m_code = 0;
 };
 
 // A shared-memory segment attached to the server for Z-format images of

@@ -1,0 +1,127 @@
+// Opening the selection overlay on the real program (1920x1080 Xvfb), from
+// the tray item to the page declaring itself ready (the core's own delaiMs),
+// beside a whole-screen capture command of the same program. Run from a
+// Release build with the tests' pages built:
+//   build-rel/bench/ouverture_selection_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Target: under 250 ms median for the opening.
+//
+// Figures (Release, 17 Dec 2026, 8 cores shared with other builds, load
+// average 21 to 25; 5 repetitions of 10 openings):
+//   BM_OuvertureSelection     median 2468 ms, mean 2675 ms, stddev 328 ms
+//   BM_EcranEntierProgramme   median  436 ms, mean  435 ms, stddev  26 ms
+// Target missed, by about ten times. Where an opening's time went (traced
+// once in the core and the page, same load):
+//   - hiding the companions before the grab: 120 ms (the fixed wait);
+//   - grabbing 1920x1080 and listing the windows: about 190 ms;
+//   - creating the overlay's web view and loading its page: 150 to 550 ms;
+//   - fetching the frozen picture (6 MB of BMP) through the bridge as
+//     base64 in JSON: 1300 to 1600 ms, the main cost;
+//   - decoding it in the page: 450 to 700 ms.
+// Asking for the picture beside the screen's facts rather than after them
+// saved nothing measurable. What would: handing the picture to the page as
+// a binary resource (not base64 in JSON), and keeping a web view ready.
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+
+#include <memory>
+
+#include "outils/controle.hpp"
+#include "outils/dossier_temp.hpp"
+#include "outils/processus.hpp"
+#include "outils/xvfb.hpp"
+
+using namespace pixomare;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Programme {
+    test::DossierTemp d;
+    test::XvfbPrive x{"1920x1080x24"};
+    std::unique_ptr<test::Processus> p;
+    std::unique_ptr<test::ClientControle> c;
+
+    Programme() {
+        test::ClientX(x.affichage()).poser_fond(test::motif_test(1920, 1080));
+        std::filesystem::create_directories(d / "maison");
+        p = std::make_unique<test::Processus>(
+            PIXOMARE_BINAIRE, std::vector<std::string>{},
+            std::map<std::string, std::optional<std::string>>{{"DISPLAY", x.affichage()},
+                                                              {"HOME", (d / "maison").string()},
+                                                              {"XDG_RUNTIME_DIR", d.chemin().string()},
+                                                              {"XDG_DATA_HOME", (d / "donnees").string()},
+                                                              {"XDG_CONFIG_HOME", (d / "config").string()},
+                                                              {"PIXOMARE_INSTANCE", std::nullopt}},
+            d / "pixomare");
+        if (auto client = test::ClientControle::connecter(d / "fr.talvene.pixomare.controle")) c = std::move(*client);
+        if (c && !c->attendre_vrai("pastille", "return !!window.__PIXOMARE__ && document.readyState === 'complete';", 60s)) c.reset();
+    }
+    ~Programme() {
+        c.reset();
+        p->signaler(SIGTERM);
+        p->attendre(20s);
+    }
+};
+
+Programme& programme() {
+    static Programme p;
+    return p;
+}
+
+void BM_OuvertureSelection(benchmark::State& etat) {
+    auto& p = programme();
+    if (!p.c) {
+        etat.SkipWithError(("canal de contrôle absent\n" + p.p->sortie_erreur()).c_str());
+        return;
+    }
+    for (auto _ : etat) {
+        if (auto menu = p.c->choisir_menu("zone"); !menu) {
+            etat.SkipWithError(("menu refusé : " + menu.error() + "\n" + p.p->sortie_erreur()).c_str());
+            break;
+        }
+        p.c->attendre_vrai("capture-selection",
+                           "const i = await window.__PIXOMARE__.invoke('captures_selection_infos', {});"
+                           "return i.delaiMs !== null;",
+                           30s);
+        const auto delai = p.c->executer(
+            "capture-selection", "return (await window.__PIXOMARE__.invoke('captures_selection_infos', {})).delaiMs;");
+        if (!delai || !delai->is_number()) {
+            etat.SkipWithError("délai illisible");
+            break;
+        }
+        etat.SetIterationTime(delai->get<double>() / 1000.0);
+        // Not awaited: the page ends with the overlay, and a script whose
+        // page has gone never answers, which would stall the channel.
+        (void)p.c->executer("capture-selection",
+                            "window.__PIXOMARE__.invoke('captures_selection_annuler', {}); return null;");
+        test::attendre_que([&] { return !p.c->executer("capture-selection", "return 1;"); });
+    }
+}
+
+// The peer: one whole-screen capture command, timed inside the page.
+void BM_EcranEntierProgramme(benchmark::State& etat) {
+    auto& p = programme();
+    if (!p.c) {
+        etat.SkipWithError(("canal de contrôle absent\n" + p.p->sortie_erreur()).c_str());
+        return;
+    }
+    for (auto _ : etat) {
+        auto ms = p.c->executer("pastille",
+                                "const t = performance.now();"
+                                "await window.__PIXOMARE__.invoke('captures_ecran_entier', {});"
+                                "return performance.now() - t;");
+        if (!ms || !ms->is_number()) {
+            etat.SkipWithError(("capture refusée : " + (ms ? ms->dump() : ms.error())).c_str());
+            break;
+        }
+        etat.SetIterationTime(ms->get<double>() / 1000.0);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_OuvertureSelection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_EcranEntierProgramme)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+#include "captures/selection/fond_selection.hpp"
+
+#include <memory>
+
+#include "application/application.hpp"
+#include "captures/etat_captures.hpp"
+#include "captures/selection/prise_zone.hpp"
+
+namespace pixomare {
+
+Resultat<std::vector<uint8_t>> lire_fond_selection(Application& app) {
+    std::shared_ptr<const ImageRgba> image;
+    {
+        auto g = app.etat<EtatCaptures>().selection.verrouiller();
+        if (!g) return Erreur(ETAT_CAPTURES_INCOHERENT);
+        if (!**g) return Erreur("Aucune capture en cours.");
+        image = (***g).instantane;
+    }
+    // Encoded outside the lock: the picture is shared and never changes.
+    if (!image || image->largeur == 0 || image->hauteur == 0 || image->pixels.size() != image->octets())
+        return Erreur("L'image figée de l'écran est illisible.");
+    return encoder_bmp(*image);
+}
+
+}  // namespace pixomare

@@ -1,0 +1,179 @@
+#include "captures/selection/ouverture_selection.hpp"
+
+#include "application/application.hpp"
+#include "application/fenetre_principale.hpp"
+#include "captures/fenetres_exclues.hpp"
+#include "captures/operations_etat.hpp"
+#include "captures/prise_ecran.hpp"
+#include "captures/signaux.hpp"
+#include "video/etat_video.hpp"
+
+namespace pixomare {
+namespace {
+
+// What the blocking part of an opening gathers: the monitor, the window to
+// name, the frozen picture of the monitor and the windows as they stand.
+struct Ouverture {
+    EcranSousCurseur ecran;
+    std::shared_ptr<const ImageRgba> instantane;
+    std::vector<FenetreBureau> fenetres;
+};
+
+Resultat<Ouverture> preparer(Application& app, std::optional<uint64_t> fenetre) {
+    Ouverture o;
+    o.ecran = PIX_ESSAYER(ecran_sous_curseur(app, fenetre));
+    // The companions leave the picture as they leave any still capture;
+    // the overlay itself does not exist yet.
+    auto image = [&] {
+        auto masquees = FenetresMasquees::masquer(app);
+        return capturer_ecran(app, o.ecran.x, o.ecran.y);
+    }();
+    if (!image) return Erreur(image.error());
+    o.instantane = std::make_shared<const ImageRgba>(std::move(*image));
+    o.fenetres = app.ecran().lister_fenetres();
+    return o;
+}
+
+// A trigger while an overlay is open or opening.
+void reprendre(Application& app, ModeSelection mode, std::chrono::steady_clock::time_point marque) {
+    const auto maintenant = std::chrono::steady_clock::now();
+    const auto ecoule = maintenant > marque ? maintenant - marque : std::chrono::steady_clock::duration::zero();
+    enum class Etat { absente, visible, cachee };
+    const Etat etat = app.runtime().sur_main([&app] {
+        Fenetres* f = app.fenetres();
+        if (!f || !f->existe(LABEL_SELECTION)) return Etat::absente;
+        auto v = f->visible(LABEL_SELECTION);
+        return v && *v ? Etat::visible : Etat::cachee;
+    });
+    switch (etat) {
+        case Etat::absente:
+            return;
+        case Etat::visible:
+            arreter_defilement(app);
+            emettre_mode(app, mode);
+            app.runtime().poster_main([&app] {
+                if (Fenetres* f = app.fenetres()) (void)f->focaliser(LABEL_SELECTION);
+            });
+            return;
+        case Etat::cachee:
+            if (ecoule < DELAI_OVERLAY_PERDU) return;
+            app.runtime().sur_main([&app] {
+                if (Fenetres* f = app.fenetres(); f && f->existe(LABEL_SELECTION)) (void)f->detruire(LABEL_SELECTION);
+            });
+            return;
+    }
+}
+
+// Undoes a failed opening: the window's end forgets the selection; without
+// a window, it is forgotten at once.
+void defaire(Application& app) {
+    const bool detruite = app.runtime().sur_main([&app] {
+        Fenetres* f = app.fenetres();
+        if (!f || !f->existe(LABEL_SELECTION)) return false;
+        (void)f->detruire(LABEL_SELECTION);
+        return true;
+    });
+    if (!detruite) oublier_selection(app);
+}
+
+Resultat<void> construire_fenetre(Application& app, const SelectionEnCours& s) {
+    return app.runtime().sur_main(
+        [&app, x = s.x, y = s.y, largeur = s.largeur, hauteur = s.hauteur]() -> Resultat<void> {
+            Fenetres* f = app.fenetres();
+            if (!f) return Erreur("Fenêtre de sélection impossible à ouvrir : aucun gestionnaire de fenêtres");
+            OptionsFenetre o;
+            o.label = LABEL_SELECTION;
+            o.page = "selection.html";
+            o.titre = "Pixomare, capture";
+            o.position = std::pair{x, y};
+            o.largeur = largeur;
+            o.hauteur = hauteur;
+            o.visible = false;
+            // Opaque: the page paints the frozen picture itself. A transparent
+            // view over a native picture kept stale pixels where the page
+            // moved things (the magnifier, the toolbar).
+            o.decoree = false;
+            o.ombre = false;
+            o.redimensionnable = false;
+            o.au_dessus = true;
+            o.dans_barre_taches = false;
+            o.exclue_des_captures = true;
+            o.clavier_exclusif = true;
+            if (auto r = f->creer(o); !r) return Erreur("Fenêtre de sélection impossible à ouvrir : " + r.error());
+            f->surveiller(LABEL_SELECTION, [&app](EvenementFenetre e) {
+                if (e == EvenementFenetre::detruite) oublier_selection(app);
+            });
+            (void)f->marquer_outil(LABEL_SELECTION);
+            // Physical position, then the size in the toolkit's own pixels.
+            if (auto r = f->placer(LABEL_SELECTION, x, y); !r)
+                return Erreur("Fenêtre de sélection impossible à placer : " + r.error());
+            auto g = f->geometrie(LABEL_SELECTION);
+            if (!g) return Erreur("Fenêtre de sélection impossible à placer : " + g.error());
+            const double e = g->echelle > 0 ? g->echelle : 1.0;
+            if (auto r = f->redimensionner(LABEL_SELECTION, largeur / e, hauteur / e); !r)
+                return Erreur("Fenêtre de sélection impossible à placer : " + r.error());
+            return {};
+        });
+}
+
+}  // namespace
+
+Resultat<void> ouvrir_selection(Application& app, ModeSelection mode, std::optional<uint64_t> fenetre) {
+    if (auto* video = app.etats().essayer<EtatVideo>()) {
+        const PhaseVideo phase = phase_video(*video->enregistrement.verrouiller_malgre_poison());
+        if (phase != PhaseVideo::aucun) return Erreur(ENREGISTREMENT_EN_COURS);
+    }
+    auto& etat = app.etat<EtatCaptures>();
+    const auto ouverture = std::chrono::steady_clock::now();
+    {
+        auto marque = etat.derniere_ouverture.verrouiller();
+        if (!marque) return Erreur(ETAT_CAPTURES_INCOHERENT);
+        if (**marque) {
+            const auto quand = ***marque;
+            marque.reset();
+            reprendre(app, mode, quand);
+            return {};
+        }
+        **marque = ouverture;
+    }
+    auto prepare = app.runtime().attendre_bloquant([&app, fenetre] { return preparer(app, fenetre); });
+    if (!prepare) {
+        oublier_selection(app);
+        return Erreur(prepare.error());
+    }
+    SelectionEnCours s;
+    s.provenance = prepare->ecran.provenance();
+    s.ouverture = ouverture;
+    s.premier_plan = prepare->ecran.fenetre;
+    s.x = prepare->ecran.x;
+    s.y = prepare->ecran.y;
+    s.largeur = prepare->ecran.largeur;
+    s.hauteur = prepare->ecran.hauteur;
+    s.mode = mode;
+    s.instantane = std::move(prepare->instantane);
+    s.fenetres_ouverture = std::move(prepare->fenetres);
+    const SelectionEnCours copie_fenetre{
+        .x = s.x, .y = s.y, .largeur = s.largeur, .hauteur = s.hauteur, .instantane = s.instantane};
+    {
+        auto selection = etat.selection.verrouiller();
+        if (!selection) {
+            selection.reset();
+            oublier_selection(app);
+            return Erreur(ETAT_CAPTURES_INCOHERENT);
+        }
+        **selection = std::move(s);
+    }
+    if (auto r = construire_fenetre(app, copie_fenetre); !r) {
+        defaire(app);
+        return r;
+    }
+    return {};
+}
+
+void lancer_capture(Application& app, ModeSelection mode, std::optional<uint64_t> fenetre) {
+    app.runtime().lancer([&app, mode, fenetre] {
+        if (auto r = ouvrir_selection(app, mode, fenetre); !r) signaler_erreur_capture(app, r.error());
+    });
+}
+
+}  // namespace pixomare

@@ -1,0 +1,13 @@
+#include "hote/reponse_page.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace pixomare;
+
+TEST(ReponsePage, TexteDejaEcritTransmisCommeLArbre) {
+    const std::string liste = R"([{"id":2,"texte":"é\n","formes":[]},{"id":1,"texte":null}])";
+    const Resultat<Reponse> ecrit = Reponse(JsonEcrit(liste));
+    const Resultat<Reponse> arbre = Reponse(JsonOrdonne::parse(liste));
+    EXPECT_EQ(texte_reponse(ecrit), texte_reponse(arbre));
+    EXPECT_EQ(texte_reponse(Reponse(JsonEcrit("[]"))), R"({"ok":[]})");
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "outils/dossier_temp.hpp"
+#include "outils/processus.hpp"
+#include "outils/xvfb.hpp"
+#include "plateforme/capture_video.hpp"
+#include "plateforme/encodeur_video.hpp"
+#include "video/demarrage_tournage.hpp"
+#include "video/fin_tournage.hpp"
+
+using namespace pixomare;
+using namespace pixomare::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An application window at the screen's corner that paints a white band
+// sliding over blue, every 20 ms.
+class MotifMouvant {
+public:
+    explicit MotifMouvant(const std::string& affichage) : m_d(XOpenDisplay(affichage.c_str())) {
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        const Window racine = XCreateWindow(m_d, DefaultRootWindow(m_d), 0, 0, 400, 300, 0, CopyFromParent, InputOutput,
+                                            CopyFromParent, CWOverrideRedirect, &a);
+        XMapRaised(m_d, racine);
+        XSync(m_d, False);
+        m_fil = std::thread([this, racine] {
+            GC gc = XCreateGC(m_d, racine, 0, nullptr);
+            for (int k = 0; !m_arret; ++k) {
+                XSetForeground(m_d, gc, 0x0000ff);
+                XFillRectangle(m_d, racine, gc, 0, 0, 400, 300);
+                XSetForeground(m_d, gc, 0xffffff);
+                XFillRectangle(m_d, racine, gc, (k * 6) % 360, 0, 40, 300);
+                XFlush(m_d);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            XFreeGC(m_d, gc);
+        });
+    }
+    ~MotifMouvant() {
+        m_arret = true;
+        m_fil.join();
+        XCloseDisplay(m_d);
+    }
+
+private:
+    Display* m_d;
+    std::atomic<bool> m_arret{false};
+    std::thread m_fil;
+};
+
+std::string lancer(const std::string& programme, const std::vector<std::string>& args, const fs::path& sorties) {
+    Processus p(programme, args, {}, sorties);
+    const auto code = p.attendre(std::chrono::seconds(60));
+    EXPECT_EQ(code, 0) << p.sortie_erreur();
+    return p.sortie_standard();
+}
+
+std::vector<uint8_t> image_decodee(const fs::path& mp4, uint64_t n, const fs::path& dossier) {
+    const auto sortie = dossier / ("image" + std::to_string(n) + ".rgb");
+    lancer("/usr/bin/ffmpeg",
+           {"-v", "error", "-y", "-i", mp4.string(), "-vf", "select=eq(n\\," + std::to_string(n) + ")", "-frames:v",
+            "1", "-f", "rawvideo", "-pix_fmt", "rgb24", sortie.string()},
+           dossier);
+    std::ifstream f(sortie, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+}  // namespace
+
+TEST(EnregistrementX11, UnVraiMp4DUneZoneQuiBouge) {
+    XvfbPrive serveur{"1920x1080x24"};
+    DossierTemp dossier;
+    MotifMouvant motif(serveur.affichage());
+    auto encodeurs = creer_fabrique_encodeurs_ffmpeg();
+    auto captures = creer_source_capture_x11(serveur.affichage());
+    MediaTournage media{*encodeurs, *captures, lanceur_son_muet()};
+    LancementTournage lancement;
+    lancement.chemin = dossier / "2026-12" / "video.mp4";
+    lancement.zone = {16, 16, 320, 240};
+
+    auto demarre = demarrer_encodeur_et_capture(lancement, media);
+    ASSERT_TRUE(demarre) << demarre.error();
+    EXPECT_TRUE(demarre->notes.empty());
+    const auto moteur = demarre->tournage.moteur;
+    ASSERT_TRUE(attendre_que([&] { return moteur->images_envoyees >= 45; }));
+
+    std::optional<VideoTerminee> video;
+    auto fin = encoder_enregistrement(std::move(demarre->tournage), nullptr,
+                                      [&](VideoTerminee v, const fs::path&) -> Resultat<void> {
+                                          video = std::move(v);
+                                          return {};
+                                      });
+    ASSERT_TRUE(fin) << fin.error();
+    ASSERT_TRUE(video);
+    const double duree = moteur->fin.verrouiller_malgre_poison()->value();
+    uint64_t images = 0;
+    while (static_cast<double>(images) / 30 < duree) ++images;
+    EXPECT_EQ(video->largeur, 320u);
+    ASSERT_TRUE(video->image);
+    EXPECT_FALSE(fs::exists(dossier / "2026-12" / ".video.mp4.partiel"));
+
+    const auto sonde = nlohmann::json::parse(lancer("/usr/bin/ffprobe",
+                                                    {"-v", "error", "-count_frames", "-show_entries",
+                                                     "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,"
+                                                     "nb_read_frames,sample_rate,channels,color_space,color_primaries,"
+                                                     "color_transfer,color_range:format=duration",
+                                                     "-of", "json", lancement.chemin.string()},
+                                                    dossier.chemin()));
+    ASSERT_EQ(sonde["streams"].size(), 2u) << sonde.dump();
+    for (const auto& flux : sonde["streams"]) {
+        if (flux["codec_type"] == "video") {
+            EXPECT_EQ(flux["codec_name"], "h264");
+            EXPECT_EQ(flux["width"], 320);
+            EXPECT_EQ(flux["height"], 240);
+            EXPECT_EQ(flux["pix_fmt"], "yuv420p");
+            EXPECT_EQ(flux["r_frame_rate"], "30/1");
+            EXPECT_EQ(flux["nb_read_frames"], std::to_string(images));
+            EXPECT_EQ(flux["color_space"], "bt709");
+            EXPECT_EQ(flux["color_primaries"], "bt709");
+            EXPECT_EQ(flux["color_transfer"], "bt709");
+            EXPECT_EQ(flux["color_range"], "tv");
+        } else {
+            EXPECT_EQ(flux["codec_name"], "aac");
+            EXPECT_EQ(flux["sample_rate"], "48000");
+            EXPECT_EQ(flux["channels"], 2);
+        }
+    }
+    const double duree_fichier = std::stod(sonde["format"]["duration"].get<std::string>());
+    EXPECT_NEAR(duree_fichier, duree, 1.0 / 30) << sonde.dump();
+
+    // The zone was filmed: blue with a white band, which moved.
+    const auto premiere = image_decodee(lancement.chemin, 0, dossier.chemin());
+    const auto derniere = image_decodee(lancement.chemin, images - 1, dossier.chemin());
+    ASSERT_EQ(premiere.size(), 320u * 240u * 3u);
+    ASSERT_EQ(derniere.size(), premiere.size());
+    size_t bleus = 0, differents = 0;
+    for (size_t i = 0; i < premiere.size(); i += 3) {
+        if (premiere[i] < 40 && premiere[i + 1] < 40 && premiere[i + 2] > 200) ++bleus;
+        if (std::abs(premiere[i] - derniere[i]) > 60) ++differents;
+    }
+    EXPECT_GT(bleus, premiere.size() / 3 / 2);
+    EXPECT_GT(differents, 320u * 4u);
+}
