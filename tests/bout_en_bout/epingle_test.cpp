@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bout_en_bout/programme.hpp"
+#include "outils/entrees_x.hpp"
 #include "plateforme/png.hpp"
 
 using namespace pixomare;
@@ -175,8 +176,8 @@ TEST(BoutEnBoutEpingle, EpingleeZoomeeCopieeEtFermeeSurLeVraiProgramme) {
     ASSERT_TRUE(test::attendre_que([&] {
         return px.outil("/usr/bin/xclip", {"-selection", "clipboard", "-o"}) == "autre chose";
     }));
-    px.xdotool({"click", "3"});
-    px.xdotool({"sleep", "0.5", "key", "Down", "Return"});
+    ASSERT_TRUE(test::ouvrir_menu(px.x.affichage(), [&] { px.xdotool({"click", "3"}); })) << px.diagnostic();
+    px.xdotool({"key", "Down", "Return"});
     std::optional<ImageRgba> copie;
     EXPECT_TRUE(test::attendre_que([&] {
         const std::string png = px.outil("/usr/bin/xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
@@ -193,8 +194,9 @@ TEST(BoutEnBoutEpingle, EpingleeZoomeeCopieeEtFermeeSurLeVraiProgramme) {
 
     // "Fermer toutes les épingles" (the menu's last item) closes both pins
     // and leaves the pill and the main window open.
-    px.xdotool({"mousemove", "700", "500", "click", "3"});
-    px.xdotool({"sleep", "0.5", "key", "Up", "Return"});
+    ASSERT_TRUE(test::ouvrir_menu(px.x.affichage(), [&] { px.xdotool({"mousemove", "700", "500", "click", "3"}); }))
+        << px.diagnostic();
+    px.xdotool({"key", "Up", "Return"});
     EXPECT_TRUE(px.ferme("epingle-1")) << px.diagnostic();
     EXPECT_TRUE(px.ferme("epingle-2")) << px.diagnostic();
     EXPECT_TRUE(px.epingles_sont({}));

@@ -3,6 +3,7 @@
 // screen copies (maim), its place kept across a restart.
 #include "outils/pilote.hpp"
 #include "outils/xvfb.hpp"
+#include "outils/entrees_x.hpp"
 
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -221,11 +222,13 @@ void parcourir_la_pastille(bool avec_compositeur) {
     EXPECT_EQ(px->captures(), 1u);
 
     // The delay menu pops; its first item, "3 secondes", counts down in the pill.
-    cliquer("pastille-differe");
-    EXPECT_TRUE(test::attendre_que([&] {
-        b.outil("xdotool", {"key", "Down", "Return"});
-        return px->attendre(PASTILLE, "return document.querySelector('[data-testid=\"pastille-ecran\"]')?.dataset.etat === 'differe';", 1s);
-    }, 10s)) << px->p->sortie_erreur();
+    // The keys go once the menu is up: sent earlier, Return would reach the
+    // pill's focused button and pop the menu again, whose grab then eats
+    // the next click.
+    ASSERT_TRUE(test::ouvrir_menu(b.x.affichage(), [&] { cliquer("pastille-differe"); })) << px->p->sortie_erreur();
+    b.outil("xdotool", {"key", "Down", "Return"});
+    EXPECT_TRUE(px->attendre(PASTILLE, "return document.querySelector('[data-testid=\"pastille-ecran\"]')?.dataset.etat === 'differe';", 10s))
+        << px->p->sortie_erreur();
     EXPECT_TRUE(px->attendre(PASTILLE, "return /^timerDans [123] s$/.test(document.querySelector('[data-testid=\"pastille-ecran\"]')?.textContent);"));
     EXPECT_TRUE(test::attendre_que([&] { return px->captures() == 2; }, 15s)) << px->p->sortie_erreur();
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 
+#include <set>
 #include <stdexcept>
 
 #include "outils/dossier_temp.hpp"
@@ -14,6 +15,45 @@ bool xdotool(const std::string& affichage, const std::vector<std::string>& argum
     Processus p("/usr/bin/xdotool", arguments, {{"DISPLAY", affichage}}, sorties / "xdotool");
     const auto code = p.attendre(std::chrono::seconds(20));
     return code && *code == 0;
+}
+
+namespace {
+
+std::set<Window> popups_au_pointeur(Display* d) {
+    std::set<Window> popups;
+    Window racine = 0, enfant = 0, parent = 0, *enfants = nullptr;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned masque = 0, n = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &racine, &enfant, &x, &y, &wx, &wy, &masque)) return popups;
+    x += 4;
+    y += 4;
+    if (!XQueryTree(d, DefaultRootWindow(d), &racine, &parent, &enfants, &n)) return popups;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, enfants[i], &a) && a.map_state == IsViewable && a.override_redirect && a.x <= x &&
+            x < a.x + a.width && a.y <= y && y < a.y + a.height)
+            popups.insert(enfants[i]);
+    }
+    XFree(enfants);
+    return popups;
+}
+
+}  // namespace
+
+bool ouvrir_menu(const std::string& affichage, const std::function<void()>& ouvrir, std::chrono::milliseconds delai) {
+    Display* d = XOpenDisplay(affichage.c_str());
+    if (!d) return false;
+    const auto avant = popups_au_pointeur(d);
+    ouvrir();
+    const bool ouvert = attendre_que(
+        [&] {
+            for (Window w : popups_au_pointeur(d))
+                if (!avant.contains(w)) return true;
+            return false;
+        },
+        delai);
+    XCloseDisplay(d);
+    return ouvert;
 }
 
 FenetreTemoin::FenetreTemoin(const std::string& affichage, int x, int y, unsigned largeur, unsigned hauteur)

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,13 @@ namespace pixomare::test {
 
 // Runs xdotool against that display and waits for it; false when it fails.
 bool xdotool(const std::string& affichage, const std::vector<std::string>& arguments);
+
+// Does `ouvrir` (a click that pops a menu at the pointer) and waits until a
+// new popup (an override-redirect window, as menus are) covers the point just
+// below and right of the pointer. Keys sent before that reach the window
+// under the pointer instead of the menu.
+bool ouvrir_menu(const std::string& affichage, const std::function<void()>& ouvrir,
+                 std::chrono::milliseconds delai = std::chrono::seconds(10));
 
 // A window of an outside client that notes every button press and release
 // it receives: what an application under the pointer would see.
