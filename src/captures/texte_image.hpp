@@ -11,7 +11,7 @@ namespace pixomare {
 
 class Environnement;
 
-inline constexpr const char* AUCUNE_LANGUE_LECTURE = "Aucune langue de lecture du texte n'est installée dans Windows.";
+inline constexpr const char* AUCUNE_LANGUE_LECTURE = "Aucune langue de lecture du texte n'est installée sur le système.";
 
 // A recogniser for the user's languages; "Aucune langue…" when none loads.
 // Loading takes a while: keep it for the next images.

@@ -511,8 +511,8 @@ TEST(DeplacementDossier, MontrerEtOuvrirLeDossier) {
     EXPECT_EQ(json_de(r), m.vieux.string());
     EXPECT_EQ(explorateur.ouverts(), std::vector<fs::path>{m.vieux}) << "made before it is opened";
 
-    explorateur.refus = "Failed to execute child process “xdg-open” (No such file or directory)";
+    explorateur.refus = "xdg-open impossible à lancer (Failed to execute child process “xdg-open” (No such file or directory))";
     r = m.t.appeler("captures_ouvrir_dossier");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Ouverture du dossier impossible : Failed to execute child process “xdg-open” (No such file or directory)");
+    EXPECT_EQ(r.error(), "Ouverture du dossier impossible : xdg-open impossible à lancer (Failed to execute child process “xdg-open” (No such file or directory))");
 }

@@ -13,13 +13,14 @@
 #include <thread>
 #include <utility>
 
+#include "commun/cause_systeme.hpp"
 #include "commun/json_strict.hpp"
 #include "plateforme/instance_unique.hpp"
 
 namespace pixomare {
 namespace {
 
-std::string erreur_systeme(std::string_view quoi) { return std::string(quoi) + " : " + std::strerror(errno); }
+std::string erreur_systeme(std::string_view quoi) { return std::string(quoi) + " : " + cause_systeme(errno); }
 
 bool adresse(const std::filesystem::path& chemin, sockaddr_un& a) {
     std::memset(&a, 0, sizeof a);

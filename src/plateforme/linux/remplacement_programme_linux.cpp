@@ -1,9 +1,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "commun/cause_systeme.hpp"
 #include "plateforme/linux/remplacement_fichier.hpp"
 #include "plateforme/remplacement_programme.hpp"
 
@@ -11,7 +11,7 @@ namespace pixomare {
 namespace {
 
 std::unexpected<std::string> erreur_systeme(std::string_view appel, int code) {
-    return Erreur(std::string(appel) + " : " + std::strerror(code));
+    return Erreur(std::string(appel) + " : " + cause_systeme(code));
 }
 
 }  // namespace
