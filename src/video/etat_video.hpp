@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commun/point_bureau.hpp"
 #include "commun/resultat.hpp"
 #include "commun/temps.hpp"
 #include "commun/verrou.hpp"
@@ -34,10 +35,6 @@ struct InfoCapture {
     std::string fenetre;
     std::string application;
     double echelle = 1.0;
-};
-
-struct PointBureau {
-    int32_t x = 0, y = 0;
 };
 
 // Physical desktop pixels.

@@ -43,7 +43,7 @@ TEST(ZoneEnPixels, ArrondiDemisLoinDeZeroEtBornesAuMoniteur) {
     struct Cas {
         ZoneCss zone;
         double f;
-        ZoneMoniteur attendu;
+        ZoneDansMoniteur attendu;
     };
     const Cas cas[] = {
         // 10.3 x 1.5 = 15.45 -> 15; 11.3 x 1.5 = 16.95 -> 17; 1 x 1.5 = 1.5 -> 2.

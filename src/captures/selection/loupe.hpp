@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "commun/image.hpp"
+#include "commun/point_bureau.hpp"
 #include "commun/resultat.hpp"
 
 namespace pixomare {
@@ -20,10 +21,6 @@ Loupe composer_loupe(const ImageRgba& moniteur, int32_t dx, int32_t dy);
 
 // Where a nudge of (dx, dy) from the cursor (cx, cy) lands: held on a
 // pixel of the monitor (mx, my, mw, mh), in 64 bits.
-struct PointBureau {
-    int32_t x = 0, y = 0;
-    bool operator==(const PointBureau&) const = default;
-};
 PointBureau cible_curseur(int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t mx, int32_t my, uint32_t mw,
                           uint32_t mh);
 

@@ -21,23 +21,23 @@ void ecrire_u32(uint8_t* o, uint32_t v) {
 }
 
 struct Prise {
-    ZoneMoniteur zone;
+    ZoneDansMoniteur zone;
     int32_t bureau_x = 0, bureau_y = 0;
     std::optional<ProvenanceCapture> provenance;
 };
 
 }  // namespace
 
-Resultat<ZoneMoniteur> zone_en_pixels(const ZoneCss& z, double f, uint32_t mw, uint32_t mh) {
+Resultat<ZoneDansMoniteur> zone_en_pixels(const ZoneCss& z, double f, uint32_t mw, uint32_t mh) {
     if (!std::isfinite(f) || f <= 0) return Erreur(ZONE_VIDE);
     const uint32_t x0 = bord(z.x * f, mw), x1 = bord((z.x + z.largeur) * f, mw);
     if (x1 <= x0) return Erreur(ZONE_VIDE);
     const uint32_t y0 = bord(z.y * f, mh), y1 = bord((z.y + z.hauteur) * f, mh);
     if (y1 <= y0) return Erreur(ZONE_VIDE);
-    return ZoneMoniteur{x0, y0, x1 - x0, y1 - y0};
+    return ZoneDansMoniteur{x0, y0, x1 - x0, y1 - y0};
 }
 
-ImageRgba decouper_image(const ImageRgba& image, const ZoneMoniteur& z) {
+ImageRgba decouper_image(const ImageRgba& image, const ZoneDansMoniteur& z) {
     const uint32_t gauche = std::min(image.largeur, z.x), haut = std::min(image.hauteur, z.y);
     ImageRgba r;
     r.largeur = std::min(image.largeur - gauche, z.largeur);

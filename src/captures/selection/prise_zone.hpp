@@ -21,18 +21,18 @@ struct ZoneCss {
 };
 
 // A zone of the monitor, physical pixels relative to its top-left corner.
-struct ZoneMoniteur {
+struct ZoneDansMoniteur {
     uint32_t x = 0, y = 0, largeur = 0, hauteur = 0;
-    bool operator==(const ZoneMoniteur&) const = default;
+    bool operator==(const ZoneDansMoniteur&) const = default;
 };
 
 // Page pixels to the monitor's: each edge times `facteur`, halves away
 // from zero, held on the monitor (mw x mh). A factor that is not a finite
 // positive number, or nothing left, is "La zone tracée est vide.".
-Resultat<ZoneMoniteur> zone_en_pixels(const ZoneCss& zone, double facteur, uint32_t mw, uint32_t mh);
+Resultat<ZoneDansMoniteur> zone_en_pixels(const ZoneCss& zone, double facteur, uint32_t mw, uint32_t mh);
 
 // The rectangle cut out of a picture, held inside it.
-ImageRgba decouper_image(const ImageRgba& image, const ZoneMoniteur& zone);
+ImageRgba decouper_image(const ImageRgba& image, const ZoneDansMoniteur& zone);
 
 // A 24-bit BMP file of the picture: bottom row first, BGR, rows padded to
 // four bytes.
