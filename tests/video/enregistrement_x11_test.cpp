@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -63,14 +64,19 @@ std::string lancer(const std::string& programme, const std::vector<std::string>&
     return p.sortie_standard();
 }
 
-std::vector<uint8_t> image_decodee(const fs::path& mp4, uint64_t n, const fs::path& dossier) {
-    const auto sortie = dossier / ("image" + std::to_string(n) + ".rgb");
+// Every frame of the video, 320 x 240 RGB each.
+std::vector<std::vector<uint8_t>> images_decodees(const fs::path& mp4, const fs::path& dossier) {
+    const auto sortie = dossier / "images.rgb";
     lancer("/usr/bin/ffmpeg",
-           {"-v", "error", "-y", "-i", mp4.string(), "-vf", "select=eq(n\\," + std::to_string(n) + ")", "-frames:v",
-            "1", "-f", "rawvideo", "-pix_fmt", "rgb24", sortie.string()},
-           dossier);
+           {"-v", "error", "-y", "-i", mp4.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", sortie.string()}, dossier);
     std::ifstream f(sortie, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
+    const std::vector<uint8_t> tout{std::istreambuf_iterator<char>(f), {}};
+    constexpr size_t TAILLE = 320u * 240u * 3u;
+    std::vector<std::vector<uint8_t>> images;
+    for (size_t debut = 0; debut + TAILLE <= tout.size(); debut += TAILLE)
+        images.emplace_back(tout.begin() + static_cast<std::ptrdiff_t>(debut),
+                            tout.begin() + static_cast<std::ptrdiff_t>(debut + TAILLE));
+    return images;
 }
 
 }  // namespace
@@ -136,16 +142,22 @@ TEST(EnregistrementX11, UnVraiMp4DUneZoneQuiBouge) {
     const double duree_fichier = std::stod(sonde["format"]["duration"].get<std::string>());
     EXPECT_NEAR(duree_fichier, duree, 1.0 / 30) << sonde.dump();
 
-    // The zone was filmed: blue with a white band, which moved.
-    const auto premiere = image_decodee(lancement.chemin, 0, dossier.chemin());
-    const auto derniere = image_decodee(lancement.chemin, images - 1, dossier.chemin());
-    ASSERT_EQ(premiere.size(), 320u * 240u * 3u);
-    ASSERT_EQ(derniere.size(), premiere.size());
-    size_t bleus = 0, differents = 0;
-    for (size_t i = 0; i < premiere.size(); i += 3) {
+    // The zone was filmed: blue with a white band, which moved. (The band
+    // comes back to its place every 1.2 s, so the last frame alone may
+    // match the first.)
+    const auto filmees = images_decodees(lancement.chemin, dossier.chemin());
+    ASSERT_EQ(filmees.size(), images);
+    const auto& premiere = filmees.front();
+    size_t bleus = 0;
+    for (size_t i = 0; i < premiere.size(); i += 3)
         if (premiere[i] < 40 && premiere[i + 1] < 40 && premiere[i + 2] > 200) ++bleus;
-        if (std::abs(premiere[i] - derniere[i]) > 60) ++differents;
-    }
     EXPECT_GT(bleus, premiere.size() / 3 / 2);
-    EXPECT_GT(differents, 320u * 4u);
+    size_t plus_differents = 0;
+    for (const auto& image : filmees) {
+        size_t differents = 0;
+        for (size_t i = 0; i < premiere.size(); i += 3)
+            if (std::abs(premiere[i] - image[i]) > 60) ++differents;
+        plus_differents = std::max(plus_differents, differents);
+    }
+    EXPECT_GT(plus_differents, 320u * 4u);
 }
