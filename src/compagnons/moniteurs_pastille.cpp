@@ -3,14 +3,17 @@
 
 namespace pixomare {
 
-// The work area is taken as the whole monitor: docks reserve their strut on
-// the desktop as a whole, which the monitor list does not carry.
 std::vector<ZoneMoniteur> moniteurs_pastille(Application& app) {
     std::vector<ZoneMoniteur> zones;
     auto moniteurs = app.moniteurs().moniteurs();
     if (!moniteurs) return zones;
-    for (const auto& m : *moniteurs)
-        zones.push_back({m.x, m.y, m.largeur, m.hauteur, m.echelle, m.x, m.y, m.largeur, m.hauteur});
+    for (const auto& m : *moniteurs) {
+        if (m.travail_largeur > 0 && m.travail_hauteur > 0)
+            zones.push_back({m.x, m.y, m.largeur, m.hauteur, m.echelle, m.travail_x, m.travail_y, m.travail_largeur,
+                             m.travail_hauteur});
+        else
+            zones.push_back({m.x, m.y, m.largeur, m.hauteur, m.echelle, m.x, m.y, m.largeur, m.hauteur});
+    }
     return zones;
 }
 

@@ -16,6 +16,10 @@ struct Moniteur {
     uint32_t largeur = 0, hauteur = 0;
     double echelle = 1.0;
     bool principal = false;
+    // The monitor less the bars docked on it; empty when the desktop does
+    // not say, and callers then take the whole monitor.
+    int32_t travail_x = 0, travail_y = 0;
+    uint32_t travail_largeur = 0, travail_hauteur = 0;
 };
 
 // Physical desktop pixels; a platform may report fractions (or garbage),

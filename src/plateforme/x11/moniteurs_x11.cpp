@@ -3,7 +3,9 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "commun/saturation.hpp"
 #include "plateforme/moniteurs.hpp"
@@ -27,6 +29,36 @@ std::string nom_atome(Display* d, Atom a) {
     return nom ? std::string(nom.get()) : std::string();
 }
 
+// The current desktop's work area as the window manager publishes it
+// (x, y, width, height); none without one.
+std::optional<std::array<int64_t, 4>> zone_de_travail(Display* d, Window racine) {
+    const Atom zones = XInternAtom(d, "_NET_WORKAREA", True);
+    if (zones == None) return std::nullopt;
+    auto p = lire_propriete(d, racine, zones, XA_CARDINAL);
+    if (!p || p->format != 32 || p->nombre < 4) return std::nullopt;
+    unsigned long bureau = 0;
+    if (const Atom courant = XInternAtom(d, "_NET_CURRENT_DESKTOP", True); courant != None)
+        if (auto c = lire_propriete(d, racine, courant, XA_CARDINAL); c && c->format == 32 && c->nombre >= 1)
+            bureau = reinterpret_cast<const unsigned long*>(c->donnees.get())[0];
+    if (bureau >= p->nombre / 4) bureau = 0;
+    // Format 32 items come as longs; the values are 32-bit cardinals.
+    const auto* v = reinterpret_cast<const unsigned long*>(p->donnees.get()) + 4 * bureau;
+    return std::array<int64_t, 4>{static_cast<int32_t>(v[0] & 0xffffffffu), static_cast<int32_t>(v[1] & 0xffffffffu),
+                                  static_cast<int64_t>(v[2] & 0xffffffffu), static_cast<int64_t>(v[3] & 0xffffffffu)};
+}
+
+// The monitor's part of the work area; nothing when they do not meet.
+void poser_zone_de_travail(Moniteur& m, const std::array<int64_t, 4>& z) {
+    const int64_t x0 = std::max<int64_t>(m.x, z[0]), y0 = std::max<int64_t>(m.y, z[1]);
+    const int64_t x1 = std::min<int64_t>(int64_t{m.x} + m.largeur, z[0] + z[2]);
+    const int64_t y1 = std::min<int64_t>(int64_t{m.y} + m.hauteur, z[1] + z[3]);
+    if (x1 <= x0 || y1 <= y0) return;
+    m.travail_x = sature<int32_t>(x0);
+    m.travail_y = sature<int32_t>(y0);
+    m.travail_largeur = sature<uint32_t>(x1 - x0);
+    m.travail_hauteur = sature<uint32_t>(y1 - y0);
+}
+
 class MoniteursX11 final : public Moniteurs {
 public:
     explicit MoniteursX11(std::shared_ptr<Connexion> c) : m_connexion(std::move(c)) {}
@@ -43,8 +75,8 @@ public:
                 XRRMonitorInfo* infos = XRRGetMonitors(d, racine, True, &n);
                 for (int i = 0; i < n; ++i) {
                     const auto& m = infos[i];
-                    liste.push_back({nom_atome(d, m.name), m.x, m.y, sature<uint32_t>(m.width), sature<uint32_t>(m.height), echelle,
-                                     m.primary != 0});
+                    liste.push_back({nom_atome(d, m.name), m.x, m.y, sature<uint32_t>(m.width),
+                                     sature<uint32_t>(m.height), echelle, m.primary != 0});
                 }
                 if (infos) XRRFreeMonitors(infos);
             }
@@ -53,9 +85,12 @@ public:
                 Window r;
                 int x, y;
                 unsigned l, h, bord, profondeur;
-                if (!XGetGeometry(d, racine, &r, &x, &y, &l, &h, &bord, &profondeur)) return Erreur("géométrie de l'écran X illisible");
+                if (!XGetGeometry(d, racine, &r, &x, &y, &l, &h, &bord, &profondeur))
+                    return Erreur("géométrie de l'écran X illisible");
                 liste.push_back({"écran", 0, 0, l, h, echelle, true});
             }
+            if (const auto travail = zone_de_travail(d, racine))
+                for (auto& m : liste) poser_zone_de_travail(m, *travail);
             if (auto e = piege.synchroniser()) return Erreur(*e);
             return liste;
         });
