@@ -81,7 +81,8 @@ struct Fixture : ::testing::Test {
 
     void SetUp() override {
         if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "pas d'écran X";
-        if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "pas de bus de session";
+        // The private bus is ours: without it the item was never tested.
+        ASSERT_NE(g_getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "the private session bus did not start";
         menus = creer_menus_gtk();
         menus->sur_choix([this](const std::string& id) { choix.push_back(id); });
         menus->sur_clic_gauche([this] { ++clics; });
