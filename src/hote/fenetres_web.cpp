@@ -8,6 +8,7 @@
 #include "hote/origine.hpp"
 #include "hote/script_pont.hpp"
 #include "hote/signaux_fenetre.hpp"
+#include "plateforme/gtk/formes_natives.hpp"
 
 namespace pixomare {
 namespace {
@@ -298,17 +299,17 @@ double FenetresWeb::echelle() const {
 Resultat<void> FenetresWeb::percer(std::string_view label, std::optional<ZoneEcran> trou) {
     FenetreWeb* f = PIX_ESSAYER(chercher(label));
     GtkWidget* w = GTK_WIDGET(f->fenetre);
+    GdkWindow* g = gtk_widget_get_window(w);
     if (!trou) {
         gtk_widget_shape_combine_region(w, nullptr);
         gtk_widget_input_shape_combine_region(w, nullptr);
-        gdk_display_flush(gtk_widget_get_display(w));
+        if (g) PIX_VERIFIER(gtk::poser_formes_natives(g, nullptr));
         return {};
     }
-    GdkWindow* g = gtk_widget_get_window(w);
     if (!g) return Erreur("La fenêtre « " + f->label + " » n'est pas affichée.");
-    // On X11 both shapes are the Shape extension's bounding and input
-    // shapes: the hole shows the windows beneath and lets the pointer
-    // (and the wheel) reach them.
+    // The bounding shape shows the windows beneath through the hole, the
+    // input shape lets the pointer (and the wheel) reach them. GTK keeps
+    // both so that its own later updates agree; the server gets them now.
     gint ox = 0, oy = 0;
     gdk_window_get_origin(g, &ox, &oy);
     const int e = std::max(1, gtk_widget_get_scale_factor(w));
@@ -322,9 +323,9 @@ Resultat<void> FenetresWeb::percer(std::string_view label, std::optional<ZoneEcr
     cairo_region_subtract_rectangle(forme, &creux);
     gtk_widget_shape_combine_region(w, forme);
     gtk_widget_input_shape_combine_region(w, forme);
+    auto pose = gtk::poser_formes_natives(g, forme);
     cairo_region_destroy(forme);
-    gdk_display_flush(gtk_widget_get_display(w));
-    return {};
+    return pose;
 }
 
 void FenetresWeb::surveiller(std::string_view label, std::function<void(EvenementFenetre)> gestionnaire) {

@@ -23,21 +23,6 @@ constexpr int FX = 100, FY = 100, FL = 480, FH = 400, LONGUEUR = 1500;
 // The zone traced: 10 pixels inside the window on every side.
 constexpr int MARGE = 10;
 
-ImageRgba ecran_x(Display* d, int x, int y, unsigned l, unsigned h) {
-    XImage* i = XGetImage(d, DefaultRootWindow(d), x, y, l, h, AllPlanes, ZPixmap);
-    ImageRgba r{l, h, std::vector<uint8_t>(4ull * l * h)};
-    if (!i) return r;
-    for (unsigned v = 0; v < h; ++v)
-        for (unsigned u = 0; u < l; ++u) {
-            const unsigned long p = XGetPixel(i, static_cast<int>(u), static_cast<int>(v));
-            uint8_t* o = &r.pixels[4ull * (v * l + u)];
-            o[0] = static_cast<uint8_t>(p >> 16), o[1] = static_cast<uint8_t>(p >> 8), o[2] = static_cast<uint8_t>(p);
-            o[3] = 255;
-        }
-    XDestroyImage(i);
-    return r;
-}
-
 ImageRgba lire_png(const std::filesystem::path& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     std::vector<uint8_t> o((std::istreambuf_iterator<char>(f)), {});
@@ -55,10 +40,6 @@ void garder(const std::string& nom, const ImageRgba& image) {
 }  // namespace
 
 TEST(BoutEnBoutDefilante, FenetreGtkDefileeVersLeBasEtRecolleeEnEntier) {
-    // The window beneath the hole takes the wheel (its scroll position moves)
-    // but shows it on screen only once the overlay is gone, so every view
-    // reads as unmoved and the run ends with "Rien n'a défilé".
-    GTEST_SKIP() << "la fenêtre sous le trou ne se redessine qu'après la fermeture de la sélection";
     Pixomare px;
     ASSERT_TRUE(px.c);
     ASSERT_TRUE(px.attendre(PASTILLE, "return !!window.__PIXOMARE__ && document.readyState === 'complete';", 30s))
@@ -76,7 +57,7 @@ TEST(BoutEnBoutDefilante, FenetreGtkDefileeVersLeBasEtRecolleeEnEntier) {
     ASSERT_EQ(document.hauteur, static_cast<uint32_t>(LONGUEUR));
     // The window shows the top of the document where it was asked to.
     ASSERT_TRUE(attendre_que([&] {
-        return pixels_differents(ecran_x(client.affichage(), FX, FY, FL, FH), decouper(document, 0, 0, FL, FH)) == 0;
+        return pixels_differents(lire_ecran(client.affichage(), FX, FY, FL, FH), decouper(document, 0, 0, FL, FH)) == 0;
     })) << fenetre.sortie_erreur();
 
     auto outil = [&](const std::vector<std::string>& args) {
@@ -102,7 +83,7 @@ TEST(BoutEnBoutDefilante, FenetreGtkDefileeVersLeBasEtRecolleeEnEntier) {
     ASSERT_TRUE(px.attendre(
         SELECTION, "return Number(document.querySelector('[data-testid=\"selection-defile\"]')?.dataset.vues) >= 4;", 30s))
         << px.diagnostic() << "\nfenêtre :\n" << fenetre.sortie_standard();
-    garder("defilante-en-cours.png", ecran_x(client.affichage(), 0, 0, 1280, 800));
+    garder("defilante-en-cours.png", lire_ecran(client.affichage(), 0, 0, 1280, 800));
 
     ASSERT_TRUE(attendre_que(
         [&] {

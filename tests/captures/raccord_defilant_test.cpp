@@ -6,6 +6,7 @@
 #include <random>
 
 #include "captures/defilante/raccord.hpp"
+#include "outils/raccord_simple.hpp"
 
 using namespace pixomare;
 
@@ -93,7 +94,6 @@ TEST(Raccord, BruitToleréRetrouveLeDecalage) {
     EXPECT_EQ(raccorder_vue(r, bruiter(p.vue(74), 20, 4)), ClasseVue::immobile);
 }
 
-
 ImageRgba decouper(const ImageRgba& d, uint32_t x, uint32_t y, uint32_t l, uint32_t h) {
     ImageRgba r{l, h, std::vector<uint8_t>(4ull * l * h)};
     for (uint32_t j = 0; j < h; ++j)
@@ -130,7 +130,8 @@ TEST(Raccord, LignesEgalesSelonLeCentreEtLaTolerance) {
         {"alpha ignore", avec(pixels(16, 168, 3, 100)), true},
         {"marges ignorees", avec([](uint8_t* p) {
              for (uint32_t x : {0u, 15u, 184u, 199u}) p[4 * x] ^= 0xFF;
-         }), true},
+         }),
+         true},
     };
     const VueSignee a = signatures_lignes(base);
     for (const auto& c : cas) {
@@ -175,14 +176,68 @@ TEST(Raccord, EgaliteDeDecalagesTrancheeParLeDernier) {
     }
 }
 
+TEST(Raccord, RechercheRapideChoisitLeDecalageDeLaLectureSimple) {
+    // The tolerant search tries shifts nearest the last one first and gives
+    // a shift up once it cannot win; the plain reading tries them all in
+    // order. Noise on every row keeps the exact pass out of it.
+    const ImageRgba d = document(160, 900, 41), autre = document(160, 900, 42);
+    // Rows on repeat every 40: shifts 13, 53, 93, 133 and 173 fit alike, the
+    // nearest the last shift wins, the smaller one on a tie.
+    ImageRgba repete{160, 900, {}};
+    for (uint32_t y = 0; y < 900; ++y) {
+        const ImageRgba l = lignes(document(160, 40, 43), y % 40, 1);
+        repete.pixels.insert(repete.pixels.end(), l.pixels.begin(), l.pixels.end());
+    }
+    const PageFixe page;
+    struct Cas {
+        const char* nom;
+        ImageRgba precedente, vue;
+        std::optional<uint32_t> dernier, decalage;
+    };
+    const Cas cas[] = {
+        {"distinct", lignes(d, 0, 240), lignes(d, 37, 240), std::nullopt, 37},
+        {"bruit", bruiter(lignes(d, 100, 240), 18, 1), bruiter(lignes(d, 153, 240), 18, 2), std::nullopt, 53},
+        {"bruit, dernier proche", bruiter(lignes(d, 100, 240), 18, 3), bruiter(lignes(d, 153, 240), 18, 4), 60, 53},
+        {"bruit, dernier loin", bruiter(lignes(d, 100, 240), 18, 5), bruiter(lignes(d, 153, 240), 18, 6), 180, 53},
+        {"bruit, grand pas", bruiter(lignes(d, 0, 300), 18, 7), bruiter(lignes(d, 250, 300), 18, 8), 30, 250},
+        {"motif", bruiter(lignes(repete, 0, 240), 12, 9), bruiter(lignes(repete, 53, 240), 12, 10), std::nullopt, 13},
+        {"motif, dernier 95", bruiter(lignes(repete, 0, 240), 12, 11), bruiter(lignes(repete, 53, 240), 12, 12), 95,
+         93},
+        {"motif, dernier 130", bruiter(lignes(repete, 0, 240), 12, 13), bruiter(lignes(repete, 53, 240), 12, 14), 130,
+         133},
+        {"motif, égalité", bruiter(lignes(repete, 0, 240), 12, 21), bruiter(lignes(repete, 53, 240), 12, 22), 113, 93},
+        {"entête et pied", bruiter(page.vue(0), 15, 15), bruiter(page.vue(37), 15, 16), 37, 37},
+        {"autre contenu", bruiter(lignes(d, 0, 240), 18, 17), bruiter(lignes(autre, 0, 240), 18, 18), std::nullopt,
+         std::nullopt},
+        {"immobile", bruiter(lignes(d, 0, 240), 18, 19), bruiter(lignes(d, 0, 240), 18, 20), std::nullopt,
+         std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        Raccord r = creer_raccord(c.precedente, 0);
+        if (c.dernier) {
+            r.decalage_connu = true;
+            r.decalage = *c.dernier;
+        }
+        const std::optional<uint32_t> attendu = test::lecture_simple(r, c.vue);
+        EXPECT_EQ(attendu, c.decalage) << c.nom;
+        const ClasseVue classe = raccorder_vue(r, c.vue);
+        EXPECT_EQ(classe == ClasseVue::ajoutee, attendu.has_value()) << c.nom;
+        if (attendu && classe == ClasseVue::ajoutee) {
+            EXPECT_EQ(r.decalage, *attendu) << c.nom;
+        }
+    }
+}
+
 TEST(Raccord, DecalagesEssayesSelonLaBande) {
     const ImageRgba d = document(64, 800, 21);
     struct Cas {
         uint32_t bande, decalage;
         ClasseVue classe;
     } cas[] = {
-        {64, 56, ClasseVue::ajoutee},   {64, 57, ClasseVue::perdue},   // q = 8
-        {200, 175, ClasseVue::ajoutee}, {200, 176, ClasseVue::perdue},  // q = 25
+        {64, 56, ClasseVue::ajoutee},
+        {64, 57, ClasseVue::perdue},  // q = 8
+        {200, 175, ClasseVue::ajoutee},
+        {200, 176, ClasseVue::perdue},  // q = 25
     };
     for (auto c : cas) {
         Raccord r = creer_raccord(lignes(d, 0, c.bande), 0);

@@ -78,6 +78,13 @@ Resultat<Reponse> operer(Application& app, const Json& a, std::map<std::string, 
     if (op == "au_dessus") return fait(f.mettre_au_dessus(label, a["valeur"].get<bool>()));
     if (op == "outil") return fait(f.marquer_outil(label));
     if (op == "refuser_focus") return fait(f.refuser_focus(label));
+    if (op == "percer") {
+        std::optional<ZoneEcran> trou;
+        if (a.contains("x"))
+            trou = ZoneEcran{a["x"].get<int32_t>(), a["y"].get<int32_t>(), a["largeur"].get<uint32_t>(),
+                             a["hauteur"].get<uint32_t>()};
+        return fait(f.percer(label, trou));
+    }
     if (op == "geometrie") {
         auto g = f.geometrie(label);
         if (!g) return Erreur(g.error());

@@ -57,6 +57,21 @@ size_t pixels_differents(const ImageRgba& a, const ImageRgba& b) {
     return n;
 }
 
+ImageRgba lire_ecran(Display* d, int x, int y, unsigned largeur, unsigned hauteur) {
+    XImage* i = XGetImage(d, DefaultRootWindow(d), x, y, largeur, hauteur, AllPlanes, ZPixmap);
+    ImageRgba r{largeur, hauteur, std::vector<uint8_t>(4ull * largeur * hauteur)};
+    if (!i) return r;
+    for (unsigned v = 0; v < hauteur; ++v)
+        for (unsigned u = 0; u < largeur; ++u) {
+            const unsigned long p = XGetPixel(i, static_cast<int>(u), static_cast<int>(v));
+            uint8_t* o = &r.pixels[4ull * (v * largeur + u)];
+            o[0] = static_cast<uint8_t>(p >> 16), o[1] = static_cast<uint8_t>(p >> 8), o[2] = static_cast<uint8_t>(p);
+            o[3] = 255;
+        }
+    XDestroyImage(i);
+    return r;
+}
+
 ClientX::ClientX(const std::string& affichage) : m_d(XOpenDisplay(affichage.c_str())) {
     if (!m_d) throw std::runtime_error("affichage " + affichage + " injoignable");
 }

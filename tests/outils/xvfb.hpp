@@ -37,6 +37,9 @@ ImageRgba motif_test(uint32_t largeur, uint32_t hauteur, uint8_t graine = 0);
 ImageRgba decouper(const ImageRgba& source, uint32_t x, uint32_t y, uint32_t largeur, uint32_t hauteur);
 size_t pixels_differents(const ImageRgba& a, const ImageRgba& b);
 
+// What the screen shows there, as any client reads it.
+ImageRgba lire_ecran(Display* d, int x, int y, unsigned largeur, unsigned hauteur);
+
 struct MoniteurTest {
     std::string nom;
     int x, y, largeur, hauteur;
