@@ -16,6 +16,7 @@
 //   screen's facts:
 //     BM_OuvertureSelection     median  667 ms, mean  670 ms, stddev 134 ms
 //     BM_EcranEntierProgramme   median  215 ms, mean  210 ms, stddev  14 ms
+//     (again at load 34 to 41: opening median 613 ms)
 // Target still missed, by about two and a half times. Where an opening's
 // time goes now (traced once in the core and the page, same load):
 //   - hiding the companions before the grab: 120 ms (the fixed wait);
