@@ -6,20 +6,31 @@
 // Target: under 250 ms median for the opening.
 //
 // Figures (Release, 17 Dec 2026, 8 cores shared with other builds, load
-// average 21 to 25; 5 repetitions of 10 openings):
-//   BM_OuvertureSelection     median 2468 ms, mean 2675 ms, stddev 328 ms
-//   BM_EcranEntierProgramme   median  436 ms, mean  435 ms, stddev  26 ms
-// Target missed, by about ten times. Where an opening's time went (traced
-// once in the core and the page, same load):
+// average 15 to 22; 3 repetitions of 10 openings):
+//   before: the frozen picture as a 6 MB BMP in base64 JSON through the
+//   command channel, decoded in the page:
+//     BM_OuvertureSelection     median 2101 ms, mean 2070 ms, stddev 104 ms
+//     (an earlier run, load 21 to 25: median 2468 ms)
+//   after: the page loads it by address from our own scheme (answered to
+//   the overlay's window only), as a PNG of the fast encoder, beside the
+//   screen's facts:
+//     BM_OuvertureSelection     median  667 ms, mean  670 ms, stddev 134 ms
+//     BM_EcranEntierProgramme   median  215 ms, mean  210 ms, stddev  14 ms
+//     (again at load 34 to 41: opening median 613 ms)
+// Target still missed, by about two and a half times. Where an opening's
+// time goes now (traced once in the core and the page, same load):
 //   - hiding the companions before the grab: 120 ms (the fixed wait);
-//   - grabbing 1920x1080 and listing the windows: about 190 ms;
-//   - creating the overlay's web view and loading its page: 150 to 550 ms;
-//   - fetching the frozen picture (6 MB of BMP) through the bridge as
-//     base64 in JSON: 1300 to 1600 ms, the main cost;
-//   - decoding it in the page: 450 to 700 ms.
-// Asking for the picture beside the screen's facts rather than after them
-// saved nothing measurable. What would: handing the picture to the page as
-// a binary resource (not base64 in JSON), and keeping a web view ready.
+//   - grabbing 1920x1080, listing the windows, building the window: 10 to
+//     30 ms;
+//   - loading the page's document and modules: 100 to 300 ms;
+//   - the picture, from the page's request to decoded: 60 to 270 ms. As a
+//     BMP it was 300 to 600 ms for the transfer alone: the scheme hands the
+//     bytes to the web process in small pieces, so size is what counts.
+//     The bench's pattern makes a 157 KB PNG; a photograph on screen makes
+//     a few MB and costs more.
+// What would close the rest: building the window and loading its page
+// while the companions are hidden and the screen grabbed (the picture's
+// answer then waits for the grab), rather than after.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>

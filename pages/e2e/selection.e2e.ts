@@ -1,6 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { scriptFauxCoeur, type AppelRecu, type FauxCoeur } from '../tests/faux-coeur';
-import { DIST, contrat, servirPendantLesTests } from './serveur';
+import { DIST, bmpUni, contrat, servirPendantLesTests } from './serveur';
 
 type Fenetre = Window & {
   __PIXOMARE__: FauxCoeur;
@@ -83,13 +83,16 @@ async function glisser(page: Page, a: { x: number; y: number }, b: { x: number; 
 }
 
 test.describe('selection overlay page', () => {
-  test('paints the frozen screen at page size as its bottom layer before it says it is ready', async ({ page }) => {
+  test('paints the frozen screen, loaded by address, at page size as its bottom layer before it says it is ready', async ({ page }) => {
+    const demandes: string[] = [];
+    await page.route('**/coeur/selection-fond.png*', (r) => {
+      demandes.push(r.request().url());
+      return r.fulfill({ status: 200, contentType: 'image/bmp', body: bmpUni(1920, 1080, [40, 120, 200]) });
+    });
     await page.setViewportSize({ width: 960, height: 540 });
-    await page.addInitScript({ content: FABRIQUE_BMP });
     await page.addInitScript({ content: scriptFauxCoeur(contrat, { label: 'capture-selection' }) });
     await page.addInitScript(() => {
       const w = window as unknown as Fenetre & { __fondAuPret?: number[] };
-      w.__PIXOMARE__.repondre('captures_selection_fond', () => w.__bmp(1920, 1080));
       w.__PIXOMARE__.repondre('captures_selection_prete', () => {
         const img = document.querySelector<HTMLImageElement>('[data-testid="selection-fond"]');
         w.__fondAuPret = img && img.complete ? [img.naturalWidth, img.naturalHeight] : [];
@@ -102,20 +105,41 @@ test.describe('selection overlay page', () => {
     expect(await page.getByTestId('selection-fond').boundingBox()).toEqual({ x: 0, y: 0, width: 960, height: 540 });
     const premier = await page.evaluate(() => document.querySelector('[data-testid="selection"]')?.firstElementChild?.getAttribute('data-testid'));
     expect(premier).toBe('selection-fond');
+    // One load, under the page's own origin, and an address of this page life only.
+    expect(demandes).toHaveLength(1);
+    const adresse = new URL(demandes[0] ?? '');
+    expect(adresse.origin).toBe(origine());
+    expect(adresse.searchParams.get('ouverture')).toBe(String(await page.evaluate(() => performance.timeOrigin)));
   });
 
   test('a frozen screen the core cannot give is said in the error line, and readiness still comes', async ({ page }) => {
-    await ouvrir(page, { captures_selection_fond: "!L'image figée de l'écran est illisible." });
+    await page.route('**/coeur/selection-fond.png*', (r) => r.fulfill({ status: 404, contentType: 'text/plain', body: 'Aucune capture en cours.' }));
+    await ouvrir(page);
     await expect(page.getByTestId('selection-erreur')).toContainText("L'image figée de l'écran est illisible.");
     await expect(page.getByTestId('selection-fond')).toHaveCount(0);
   });
 
+  test('a capture failure sent to every window shows in the error line', async ({ page }) => {
+    await ouvrir(page, { captures_selection_infos: { largeur: 1920, hauteur: 1080, echelle: 1, delaiMs: null, mode: 'video' } });
+    await expect(page.getByTestId('selection-mode-video')).toBeVisible();
+    await expect(page.getByTestId('selection-erreur')).toHaveCount(0);
+    await page.evaluate(() =>
+      (window as unknown as Fenetre).__PIXOMARE__.emettre('captures://erreur', 'Capture enregistrée, mais pas copiée : presse-papiers occupé'),
+    );
+    await expect(page.getByTestId('selection-erreur')).toHaveText('Capture enregistrée, mais pas copiée : presse-papiers occupé Échap pour fermer.');
+    await expect(page.getByTestId('selection-mode-video')).toHaveCount(0);
+    // The page stays usable: a later failure replaces the text, Escape still leaves.
+    await page.evaluate(() => (window as unknown as Fenetre).__PIXOMARE__.emettre('captures://erreur', 'Écran introuvable : DP-1'));
+    await expect(page.getByTestId('selection-erreur')).toHaveText('Écran introuvable : DP-1 Échap pour fermer.');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => appels(page, 'captures_selection_annuler')).toHaveLength(1);
+  });
+
   test('starts with the infos, the windows and readiness; a drag takes the zone in screen pixels and keeps it', async ({ page }) => {
     const fautes = await ouvrir(page, { captures_selection_infos: { largeur: 1440, hauteur: 810, echelle: 1.5, delaiMs: null, mode: 'image' } });
-    expect((await noms(page)).filter((n) => n !== 'captures_selection_loupe').slice(0, 4)).toEqual([
+    expect((await noms(page)).filter((n) => n !== 'captures_selection_loupe').slice(0, 3)).toEqual([
       'captures_selection_infos',
       'captures_selection_fenetres',
-      'captures_selection_fond',
       'captures_selection_prete',
     ]);
     await prisesImmediates(page);

@@ -28,6 +28,29 @@ export function texteCsp(csp: Record<string, string>): string {
     .join('; ');
 }
 
+/** A BMP of the core's layout (24 bits, bottom row first), filled with one colour. */
+export function bmpUni(largeur: number, hauteur: number, [r, v, b]: [number, number, number]): Buffer {
+  const pas = (3 * largeur + 3) & ~3;
+  const o = Buffer.alloc(54 + pas * hauteur);
+  o.write('BM', 0, 'latin1');
+  o.writeUInt32LE(o.length, 2);
+  o.writeUInt32LE(54, 10);
+  o.writeUInt32LE(40, 14);
+  o.writeInt32LE(largeur, 18);
+  o.writeInt32LE(hauteur, 22);
+  o.writeUInt16LE(1, 26);
+  o.writeUInt16LE(24, 28);
+  o.writeUInt32LE(pas * hauteur, 34);
+  for (let y = 0; y < hauteur; y += 1)
+    for (let x = 0; x < largeur; x += 1) o.set([b, v, r], 54 + y * pas + 3 * x);
+  return o;
+}
+
+/** What the core answers under the pages' origin besides the pages: by default, the overlay's frozen screen. */
+const RESSOURCES_COEUR: Record<string, { type: string; corps: Buffer }> = {
+  '/coeur/selection-fond.png': { type: 'image/bmp', corps: bmpUni(1, 1, [128, 128, 128]) },
+};
+
 export interface ServeurPages {
   origine: string;
   fermer(): Promise<void>;
@@ -42,6 +65,12 @@ export async function servirPages(dossier: string, csp: Record<string, string>):
     // Chromium asks every origin for an icon; the host's web view does not.
     if (chemin === '/favicon.ico') {
       reponse.writeHead(204).end();
+      return;
+    }
+    const ressource = RESSOURCES_COEUR[chemin];
+    if (ressource !== undefined && requete.method === 'GET') {
+      reponse.writeHead(200, { 'Content-Type': ressource.type, 'Content-Security-Policy': entete });
+      reponse.end(ressource.corps);
       return;
     }
     const fichier = resolve(racine, `.${chemin === '/' ? '/index.html' : chemin}`);

@@ -7,7 +7,7 @@ const contrat = contratJson as Contrat;
 
 const GENRES: Genre[] = ['id', 'u32', 'entier', 'nombre', 'texte', 'booleen', 'objet', 'liste', 'json'];
 const FENETRES = ['principale', 'pastille', 'capture-selection', 'vignettes', 'epingle-*', 'video-barre', 'video-dessin', 'video-camera'];
-const AIDES = ['confirmer', 'texteErreur', 'urlFichierCapture', 'dureeLisible', 'dansLeCadre', 'sansAttendre'];
+const AIDES = ['confirmer', 'texteErreur', 'urlFichierCapture', 'urlFondSelection', 'dureeLisible', 'dansLeCadre', 'sansAttendre'];
 /** What a wrapper sends for an argument left out, where it is not null. */
 const ABSENTS: Record<string, unknown> = { 'captures_selection_enregistrer.epingler': false };
 
@@ -51,10 +51,10 @@ afterEach(() => {
 });
 
 describe('the contract file', () => {
-  it('names each of the 96 commands once, with known argument kinds', () => {
+  it('names each of the 95 commands once, with known argument kinds', () => {
     const noms = contrat.commandes.map((c) => c.nom);
     expect(new Set(noms).size).toBe(noms.length);
-    expect(noms).toHaveLength(96);
+    expect(noms).toHaveLength(95);
     for (const c of contrat.commandes) {
       expect(c.nom).toMatch(/^[a-z]+(_[a-z]+)+$/);
       expect(c.nom.length).toBeGreaterThanOrEqual(8);
@@ -64,7 +64,7 @@ describe('the contract file', () => {
       expect(new Set(cles).size).toBe(cles.length);
       for (const a of c.arguments) expect(GENRES).toContain(a.genre);
     }
-    expect(contrat.commandes.filter((c) => c.enveloppe)).toHaveLength(87);
+    expect(contrat.commandes.filter((c) => c.enveloppe)).toHaveLength(86);
   });
 
   it('sends every event to every window or to a window that exists', () => {

@@ -74,21 +74,6 @@ export function creerFauxCoeur(contrat: Contrat, options: OptionsFauxCoeur): Fau
     captures_selection_infos: { largeur: 1920, hauteur: 1080, echelle: 1, delaiMs: null, mode: 'image' },
     captures_selection_fenetres: [],
     captures_selection_loupe: () => new ArrayBuffer(908),
-    captures_selection_fond: () => {
-      // A 1 x 1 grey BMP of the core's layout: the overlay's frozen picture.
-      const b = new DataView(new ArrayBuffer(58));
-      b.setUint16(0, 0x4d42, true);
-      b.setUint32(2, 58, true);
-      b.setUint32(10, 54, true);
-      b.setUint32(14, 40, true);
-      b.setInt32(18, 1, true);
-      b.setInt32(22, 1, true);
-      b.setUint16(26, 1, true);
-      b.setUint16(28, 24, true);
-      b.setUint32(34, 4, true);
-      for (let i = 54; i < 57; i += 1) b.setUint8(i, 128);
-      return b.buffer;
-    },
     captures_selection_prendre: () => new ArrayBuffer(0),
     captures_selection_garder: true,
     captures_lister: [],

@@ -130,6 +130,12 @@ FenetreWeb* FenetresWeb::trouver(std::string_view label) const {
     return it == m_fenetres.end() ? nullptr : it->second.get();
 }
 
+FenetreWeb* FenetresWeb::trouver_vue(const WebKitWebView* vue) const {
+    for (const auto& [label, f] : m_fenetres)
+        if (f->vue == vue) return f.get();
+    return nullptr;
+}
+
 void FenetresWeb::pour_chaque(const std::function<void(FenetreWeb&)>& fn) const {
     for (const auto& [label, f] : m_fenetres) fn(*f);
 }

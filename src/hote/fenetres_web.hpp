@@ -56,6 +56,8 @@ public:
     void surveiller(std::string_view label, std::function<void(EvenementFenetre)> gestionnaire) override;
 
     FenetreWeb* trouver(std::string_view label) const;
+    // The window that holds this view, if it is one of ours.
+    FenetreWeb* trouver_vue(const WebKitWebView* vue) const;
     // Every window, in label order; fn must not create or destroy windows.
     void pour_chaque(const std::function<void(FenetreWeb&)>& fn) const;
     CanalCommandes& canal() const { return *m_reglages.canal; }

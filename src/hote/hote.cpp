@@ -107,8 +107,8 @@ Resultat<std::unique_ptr<ServicesHote>> creer_hote(Application& app, const Optio
     if (auto media = ServeurMedia::demarrer(h->portee)) h->media = std::move(*media);
     else std::fprintf(stderr, "vidéos illisibles dans les pages : %s\n", media.error().c_str());
 
-    h->pages = std::make_unique<SchemaPages>(app.contexte(),
-                                             politique_contenu(app.contexte().politique_contenu, h->media ? h->media->origine() : ""));
+    h->pages = std::make_unique<SchemaPages>(
+        app, politique_contenu(app.contexte().politique_contenu, h->media ? h->media->origine() : ""));
     h->assets = std::make_unique<SchemaAsset>(app.runtime(), h->portee);
     h->contexte = creer_contexte_web(donnees / "web");
     h->pages->enregistrer(h->contexte.get());
@@ -117,6 +117,7 @@ Resultat<std::unique_ptr<ServicesHote>> creer_hote(Application& app, const Optio
     h->canal = std::make_unique<CanalCommandes>(app);
     h->fenetres = std::make_unique<FenetresWeb>(
         ReglagesFenetres{h->contexte.get(), h->reglages.get(), h->canal.get(), h->media ? h->media->base() : "", dev});
+    h->pages->relier(*h->fenetres);
     h->evenements = std::make_unique<EvenementsWeb>(app.runtime(), *h->fenetres);
 
     app.definir_fenetres(*h->fenetres);

@@ -25,7 +25,7 @@ TEST(Aiguilleur, NomsExactsSeulement) {
         EXPECT_LE(n.nom.size(), 31u);
         t.app->commandes().enregistrer(n.nom, repondre_nom());
     }
-    EXPECT_EQ(vus.size(), 96u);
+    EXPECT_EQ(vus.size(), 95u);
     for (const auto& n : noms_commandes()) {
         auto r = t.appeler(std::string(n.nom));
         ASSERT_TRUE(r) << n.nom;

@@ -82,8 +82,9 @@ struct Pixomare : test::Pixomare {
 
     // The zone traced is kept: the next step acts on it.
     bool zone_gardee() {
-        return attendre(SELECTION,
-                        "return document.querySelector('[data-testid=\"selection-gardee\"]')?.dataset.gardee === 'true';");
+        return attendre(
+            SELECTION,
+            "return document.querySelector('[data-testid=\"selection-gardee\"]')?.dataset.gardee === 'true';");
     }
     Json dimensions() {
         return js(SELECTION, "return document.querySelector('[data-testid=\"selection-dimensions\"]')?.textContent;");
@@ -110,6 +111,25 @@ TEST(BoutEnBoutSelection, ZoneTraceeAnnoteeEnregistreeCopieeEtMontreeDansLaGaler
     // Ready includes holding the keyboard.
     ASSERT_TRUE(px.selection_prete()) << px.diagnostic();
 
+    // The frozen screen reached the overlay's page by address: the screen as
+    // it was, pixel for pixel. No other window may load it.
+    const Json fond = px.js(SELECTION, R"(
+        const i = document.querySelector('[data-testid="selection-fond"]');
+        if (!i || !i.complete) return null;
+        const t = document.createElement('canvas');
+        t.width = 4;
+        t.height = 1;
+        const c = t.getContext('2d');
+        c.drawImage(i, 205, 155, 4, 1, 0, 0, 4, 1);
+        return [i.naturalWidth, i.naturalHeight, Array.from(c.getImageData(0, 0, 4, 1).data)];)");
+    ASSERT_TRUE(fond.is_array()) << fond.dump();
+    EXPECT_EQ(fond[0], L);
+    EXPECT_EQ(fond[1], H);
+    const auto debut = px.fond.pixels.begin() + static_cast<std::ptrdiff_t>(4ull * (155 * L + 205));
+    EXPECT_EQ(fond[2].get<std::vector<uint8_t>>(), std::vector<uint8_t>(debut, debut + 16));
+    EXPECT_EQ(px.js(PASTILLE, "return (await fetch('/coeur/selection-fond.png')).status;"), 403);
+    EXPECT_EQ(px.js(SELECTION, "return (await fetch('/coeur/selection-fond.png', { method: 'POST' })).status;"), 405);
+
     px.glisser(200, 150, 520, 390);
     ASSERT_TRUE(px.zone_gardee()) << px.diagnostic();
     EXPECT_EQ(px.dimensions(), Json("320 × 240"));
@@ -118,10 +138,13 @@ TEST(BoutEnBoutSelection, ZoneTraceeAnnoteeEnregistreeCopieeEtMontreeDansLaGaler
     // drag moves the zone.
     px.xdotool({"key", "f"});
     ASSERT_TRUE(px.attendre(
-        SELECTION, "return document.querySelector('[data-testid=\"annotation-outil-fleche\"]')?.getAttribute('aria-pressed') === 'true';"))
+        SELECTION,
+        "return document.querySelector('[data-testid=\"annotation-outil-fleche\"]')?.getAttribute('aria-pressed') === "
+        "'true';"))
         << px.diagnostic();
     px.glisser(240, 200, 460, 340);
-    ASSERT_TRUE(px.attendre(SELECTION, "return document.querySelector('[data-testid=\"annotation-annuler\"]')?.disabled === false;"))
+    ASSERT_TRUE(px.attendre(
+        SELECTION, "return document.querySelector('[data-testid=\"annotation-annuler\"]')?.disabled === false;"))
         << px.diagnostic();
     ecrire_artefact("selection-zone-annotee.png", ecran_x(px.client.affichage(), 0, 0, L, H));
     px.xdotool({"key", "Return"});
@@ -261,7 +284,9 @@ TEST(BoutEnBoutSelection, AvecUnCompositeurLaZonePriseEstLEcranFige) {
     Display* d = px.client.affichage();
     const ImageRgba avant = ecran_x(d, 0, 0, L, H);
     // The compositor paints the known pattern where the zone will be.
-    ASSERT_EQ(test::pixels_differents(test::decouper(avant, 300, 200, 400, 300), test::decouper(px.fond, 300, 200, 400, 300)), 0u);
+    ASSERT_EQ(
+        test::pixels_differents(test::decouper(avant, 300, 200, 400, 300), test::decouper(px.fond, 300, 200, 400, 300)),
+        0u);
 
     ASSERT_TRUE(px.c->choisir_menu("zone"));
     ASSERT_TRUE(px.selection_prete()) << px.diagnostic();

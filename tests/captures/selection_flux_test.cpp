@@ -7,10 +7,11 @@
 #include "application/reglages.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/selection/commandes_selection.hpp"
+#include "captures/selection/fond_selection.hpp"
 #include "captures/selection/ouverture_selection.hpp"
-#include "faux/enregistrements_video.hpp"
 #include "faux/application_test.hpp"
 #include "faux/ecran_faux.hpp"
+#include "faux/enregistrements_video.hpp"
 #include "outils/images.hpp"
 #include "plateforme/png.hpp"
 #include "video/etat_video.hpp"
@@ -153,12 +154,56 @@ TEST_F(Selection, DeclencheursRepetesEtEnregistrementEnCours) {
     EXPECT_EQ(selection()->mode, ModeSelection::video);
     ASSERT_TRUE(t.fenetres.detruire(LABEL_SELECTION));
 
-    // A recording refuses every mode here.
-    *t.app->etat<EtatVideo>().enregistrement.verrouiller_malgre_poison() = enregistrement_filme();
-    for (auto mode : {ModeSelection::image, ModeSelection::texte})
-        EXPECT_EQ(ouvrir_en(mode).error(), ENREGISTREMENT_EN_COURS);
-    EXPECT_FALSE(t.fenetres.existe(LABEL_SELECTION));
-    EXPECT_FALSE(**etat.derniere_ouverture.verrouiller());
+    // A recording, prepared, counting down or filming: the image and text
+    // modes are refused; the video mode stops it in the background and
+    // answers success; no overlay opens either way.
+    struct Cas {
+        const char* nom;
+        EnregistrementVideo enregistrement;
+        // The window the foreground goes back to (0: none).
+        uint64_t rendue;
+    };
+    auto prepare = enregistrement_prepare();
+    prepare.fenetre_avant = 77;
+    auto en_decompte = enregistrement_en_decompte();
+    en_decompte.fenetre_avant = 77;
+    auto filme = enregistrement_filme();
+    filme.fenetre_avant = 77;
+    // Without a mouse log: its file would land beside an empty path.
+    filme.effets.reset();
+    Cas cas[] = {{"prepare", std::move(prepare), 77},
+                 {"en_decompte", std::move(en_decompte), 0},
+                 {"filme", std::move(filme), 0}};
+    auto& video = t.app->etat<EtatVideo>();
+    for (auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        *video.enregistrement.verrouiller_malgre_poison() = std::move(c.enregistrement);
+        ASSERT_TRUE(t.fenetres.creer(OptionsFenetre{.label = "video-barre"}));
+        const size_t activees = ecran.fenetres_activees().size();
+        for (auto mode : {ModeSelection::image, ModeSelection::texte})
+            EXPECT_EQ(ouvrir_en(mode).error(), ENREGISTREMENT_EN_COURS);
+        EXPECT_NE(phase_video(*video.enregistrement.verrouiller_malgre_poison()), PhaseVideo::aucun);
+        auto r = ouvrir_en(ModeSelection::video);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(json_de(r), nullptr);
+        attendre_que([&] {
+            t.boucle.pomper();
+            return phase_video(*video.enregistrement.verrouiller_malgre_poison()) == PhaseVideo::aucun &&
+                   !t.fenetres.existe("video-barre");
+        });
+        EXPECT_EQ(phase_video(*video.enregistrement.verrouiller_malgre_poison()), PhaseVideo::aucun);
+        EXPECT_FALSE(t.fenetres.existe("video-barre"));
+        const auto rendues = ecran.fenetres_activees();
+        const std::vector<uint64_t> attendues = c.rendue ? std::vector<uint64_t>{c.rendue} : std::vector<uint64_t>{};
+        EXPECT_EQ(std::vector<uint64_t>(rendues.begin() + static_cast<std::ptrdiff_t>(activees), rendues.end()),
+                  attendues);
+        EXPECT_FALSE(t.fenetres.existe(LABEL_SELECTION));
+        EXPECT_FALSE(**etat.derniere_ouverture.verrouiller());
+        EXPECT_TRUE(erreurs().empty());
+    }
+    // With nothing left to stop, the video mode opens the overlay again.
+    ouvrir(ModeSelection::video);
+    EXPECT_TRUE(t.fenetres.existe(LABEL_SELECTION));
 }
 
 TEST_F(Selection, OuvertureRateeDefaiteEtReprise) {
@@ -364,20 +409,20 @@ TEST_F(Selection, JeterAnnulerEtEcranEntier) {
     EXPECT_EQ(json_de(t.appeler("captures_selection_arreter", Json::object(), LABEL_SELECTION)), nullptr);
 }
 
-TEST_F(Selection, FondFigeEnBmp) {
-    EXPECT_EQ(t.appeler("captures_selection_fond", Json::object(), LABEL_SELECTION).error(), "Aucune capture en cours.");
+TEST_F(Selection, FondFigeEnPng) {
+    EXPECT_EQ(lire_fond_selection(*t.app).error(), "Aucune capture en cours.");
     ouvrir();
-    auto r = t.appeler("captures_selection_fond", Json::object(), LABEL_SELECTION);
+    auto r = lire_fond_selection(*t.app);
     ASSERT_TRUE(r) << r.error();
-    const auto& o = std::get<Octets>(*r);
-    ASSERT_EQ(o.size(), 54u + 1920u * 3u * 1080u);
-    EXPECT_EQ(o[0], 'B');
-    // Bottom row first, BGR: the monitor's top-left pixel opens the last row.
-    const size_t haut_gauche = 54 + 1920u * 3u * 1079u;
+    // The monitor as it was at the opening, pixel for pixel.
+    auto image = decoder_png(*r, UINT64_MAX);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->largeur, 1920u);
+    ASSERT_EQ(image->hauteur, 1080u);
+    const std::shared_ptr<const ImageRgba> instantane = selection()->instantane;
+    EXPECT_EQ(image->pixels, instantane->pixels);
     const auto p = EcranFaux::pixel_a(-1920, 0);
-    EXPECT_EQ(o[haut_gauche], p[2]);
-    EXPECT_EQ(o[haut_gauche + 1], p[1]);
-    EXPECT_EQ(o[haut_gauche + 2], p[0]);
+    EXPECT_TRUE(std::equal(p.begin(), p.begin() + 3, image->pixels.begin()));
 }
 
 TEST_F(Selection, LoupeEtCurseur) {

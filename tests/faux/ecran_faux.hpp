@@ -63,6 +63,15 @@ public:
         return {};
     }
 
+    void activer_fenetre(uint64_t f) override {
+        std::lock_guard g(m);
+        activees.push_back(f);
+    }
+    std::vector<uint64_t> fenetres_activees() {
+        std::lock_guard g(m);
+        return activees;
+    }
+
     std::vector<ZoneEcran> copies_faites() {
         std::lock_guard g(m);
         return copies;
@@ -77,6 +86,7 @@ public:
     std::vector<ZoneEcran> copies;
     std::vector<FenetreBureau> liste_fenetres;
     std::vector<std::pair<int32_t, int32_t>> deplacements;
+    std::vector<uint64_t> activees;
     // Called inside every copy (while the fake is locked: touch nothing of it).
     std::function<void()> pendant_copie;
 };

@@ -67,8 +67,12 @@ export const capturesSelectionPrendre = (zone: ZoneCss, facteur: number, trace: 
 export const capturesSelectionFenetres = () => appeler<FenetreSelection[]>('captures_selection_fenetres');
 /** Raw bytes: cursor x, y and 15 x 15 RGBA pixels. */
 export const capturesSelectionLoupe = () => appeler<ArrayBuffer>('captures_selection_loupe');
-/** Raw bytes: a 24-bit BMP of the frozen monitor, physical pixels. */
-export const capturesSelectionFond = () => appeler<ArrayBuffer>('captures_selection_fond');
+/**
+ * The frozen monitor as a picture (PNG), physical pixels: loaded by address under the page's own
+ * origin, as bytes the web view decodes itself, and answered to the overlay's window only. One
+ * address per page life, so no cache ever gives an older opening's screen.
+ */
+export const urlFondSelection = () => `/coeur/selection-fond.png?ouverture=${encodeURIComponent(String(performance.timeOrigin))}`;
 export const capturesSelectionCurseur = (dx: number, dy: number) =>
   appeler<null>('captures_selection_curseur', { dx, dy });
 export const capturesSelectionPrete = () => appeler<null>('captures_selection_prete');

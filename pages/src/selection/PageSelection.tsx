@@ -22,7 +22,6 @@ import {
   capturesSelectionEcranEntier,
   capturesSelectionEnregistrer,
   capturesSelectionFenetres,
-  capturesSelectionFond,
   capturesSelectionGarder,
   capturesSelectionInfos,
   capturesSelectionJeter,
@@ -30,9 +29,11 @@ import {
   capturesSelectionPrete,
   capturesSelectionTexte,
   ecouterCapturesDefile,
+  ecouterCapturesErreur,
   ecouterCapturesMode,
   sansAttendre,
   texteErreur,
+  urlFondSelection,
   videoDemarrer,
 } from '../commun/captures-api';
 import { Icon } from '../commun/Icon';
@@ -75,6 +76,8 @@ function enToile(octets: ArrayBuffer): HTMLCanvasElement | null {
   toile.getContext('2d')?.putImageData(new ImageData(new Uint8ClampedArray(brute.rgba), brute.largeur, brute.hauteur), 0, 0);
   return toile;
 }
+
+const FOND_ILLISIBLE = "L'image figée de l'écran est illisible.";
 
 function tailleFenetre() {
   return { largeur: window.innerWidth, hauteur: window.innerHeight };
@@ -119,7 +122,15 @@ export function PageSelection() {
 
   useEffect(() => {
     let vivante = true;
-    let url: string | null = null;
+    // The frozen screen is the page's own bottom layer, decoded and in the
+    // page before the window shows: the live desktop never flashes. It loads
+    // beside the infos.
+    const fige = new Image();
+    fige.src = urlFondSelection();
+    const decode = fige.decode().then(
+      () => true,
+      () => false,
+    );
     void (async () => {
       try {
         const i = await capturesSelectionInfos();
@@ -132,22 +143,10 @@ export function PageSelection() {
       } catch (e) {
         if (vivante) setErreur(texteErreur(e));
       }
-      // The frozen screen is the page's own bottom layer, decoded and in the
-      // page before the window shows: the live desktop never flashes.
-      try {
-        const octets = await capturesSelectionFond();
-        if (!vivante) return;
-        url = URL.createObjectURL(new Blob([octets], { type: 'image/bmp' }));
-        const image = new Image();
-        image.src = url;
-        await image.decode();
-        if (!vivante) return;
-        const montree = url;
-        flushSync(() => setFond(montree));
-      } catch (e) {
-        if (vivante) setErreur(texteErreur(e));
-      }
+      const lu = await decode;
       if (!vivante) return;
+      if (lu) flushSync(() => setFond(fige.src));
+      else setErreur(FOND_ILLISIBLE);
       try {
         await capturesSelectionPrete();
       } catch {
@@ -156,7 +155,7 @@ export function PageSelection() {
     })();
     return () => {
       vivante = false;
-      if (url !== null) URL.revokeObjectURL(url);
+      fige.src = '';
     };
   }, []);
 
@@ -164,6 +163,8 @@ export function PageSelection() {
     const fins = [
       ecouterCapturesMode((m) => setInfos((i) => (i === null ? i : { ...i, mode: m }))),
       ecouterCapturesDefile((p) => setProgression((actuelle) => (actuelle === null ? actuelle : { ...actuelle, ...p }))),
+      // Failures of capture work that no page waits for (a copy, a text read) are shown here too.
+      ecouterCapturesErreur((t) => setErreur(String(t))),
     ];
     return () => {
       for (const fin of fins) void fin.then((arreter) => arreter(), () => undefined);

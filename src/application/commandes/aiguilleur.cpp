@@ -23,7 +23,6 @@ constexpr NomCommande NOMS[] = {
     {"captures_ouvrir_selection_video", false}, {"captures_selection_infos", false},
     {"captures_selection_prete", false}, {"captures_selection_fenetres", false},
     {"captures_selection_loupe", false}, {"captures_selection_curseur", false},
-    {"captures_selection_fond", false},
     {"captures_selection_prendre", false}, {"captures_selection_garder", false},
     {"captures_selection_enregistrer", false}, {"captures_selection_ecran_entier", false},
     {"captures_selection_jeter", false}, {"captures_selection_annuler", false},
@@ -48,7 +47,7 @@ constexpr NomCommande NOMS[] = {
     {"video_lancer", false}, {"video_peripheriques", false}, {"video_bulle_config", false},
     {"video_bulle_cameras", false}, {"video_bulle_perdue", false}, {"video_bulle_deplacer", false},
 };
-static_assert(std::size(NOMS) == 96);
+static_assert(std::size(NOMS) == 95);
 
 // A throw is answered like any failure, so the page always has its one answer.
 void executer_et_repondre(Application& app, const CorpsCommande& corps, AppelCommande& appel) {

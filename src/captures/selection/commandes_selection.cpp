@@ -5,7 +5,6 @@
 #include "captures/operations_etat.hpp"
 #include "captures/selection/fenetres_selection.hpp"
 #include "captures/selection/fin_selection.hpp"
-#include "captures/selection/fond_selection.hpp"
 #include "captures/selection/garde_zone.hpp"
 #include "captures/selection/loupe.hpp"
 #include "captures/selection/ouverture_selection.hpp"
@@ -56,10 +55,6 @@ Resultat<Reponse> loupe(Application& app, const Arguments&, const AppelCommande&
     return Octets(l.begin(), l.end());
 }
 
-Resultat<Reponse> fond(Application& app, const Arguments&, const AppelCommande&) {
-    return PIX_ESSAYER(app.runtime().attendre_bloquant([&app] { return lire_fond_selection(app); }));
-}
-
 Resultat<Reponse> curseur(Application& app, const Arguments& args, const AppelCommande&) {
     const int32_t dx = PIX_ESSAYER(args.i32("dx")), dy = PIX_ESSAYER(args.i32("dy"));
     PIX_VERIFIER(app.runtime().attendre_bloquant([&app, dx, dy] { return deplacer_curseur(app, dx, dy); }));
@@ -93,7 +88,6 @@ void enregistrer_commandes_selection(Aiguilleur& a) {
                       return PIX_ESSAYER(app.runtime().attendre_bloquant([&app] { return fenetres_selection(app); }));
                   });
     a.enregistrer("captures_selection_loupe", loupe);
-    a.enregistrer("captures_selection_fond", fond);
     a.enregistrer("captures_selection_curseur", curseur);
     a.enregistrer("captures_selection_prendre", prendre);
     a.enregistrer("captures_selection_garder",

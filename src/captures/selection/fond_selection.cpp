@@ -4,7 +4,7 @@
 
 #include "application/application.hpp"
 #include "captures/etat_captures.hpp"
-#include "captures/selection/prise_zone.hpp"
+#include "plateforme/png.hpp"
 
 namespace pixomare {
 
@@ -19,7 +19,9 @@ Resultat<std::vector<uint8_t>> lire_fond_selection(Application& app) {
     // Encoded outside the lock: the picture is shared and never changes.
     if (!image || image->largeur == 0 || image->hauteur == 0 || image->pixels.size() != image->octets())
         return Erreur("L'image figée de l'écran est illisible.");
-    return encoder_bmp(*image);
+    auto png = encoder_png(*image);
+    if (!png) return Erreur("L'image figée de l'écran est illisible : " + png.error());
+    return png;
 }
 
 }  // namespace pixomare

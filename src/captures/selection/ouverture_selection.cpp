@@ -6,6 +6,7 @@
 #include "captures/operations_etat.hpp"
 #include "captures/prise_ecran.hpp"
 #include "captures/signaux.hpp"
+#include "video/arret_video.hpp"
 #include "video/etat_video.hpp"
 
 namespace pixomare {
@@ -121,7 +122,12 @@ Resultat<void> construire_fenetre(Application& app, const SelectionEnCours& s) {
 Resultat<void> ouvrir_selection(Application& app, ModeSelection mode, std::optional<uint64_t> fenetre) {
     if (auto* video = app.etats().essayer<EtatVideo>()) {
         const PhaseVideo phase = phase_video(*video->enregistrement.verrouiller_malgre_poison());
-        if (phase != PhaseVideo::aucun) return Erreur(ENREGISTREMENT_EN_COURS);
+        if (phase != PhaseVideo::aucun) {
+            // A video request while one exists stops it; no overlay opens.
+            if (mode != ModeSelection::video) return Erreur(ENREGISTREMENT_EN_COURS);
+            lancer_arret_video(app);
+            return {};
+        }
     }
     auto& etat = app.etat<EtatCaptures>();
     const auto ouverture = std::chrono::steady_clock::now();
