@@ -32,7 +32,7 @@ const emettre = (page: Page, evenement: string, charge: unknown) =>
 const appels = (page: Page, nom: string) =>
   page.evaluate((n) => (window as unknown as Fenetre).__PIXOMARE__.appels.filter((a) => a.nom === n), nom) as Promise<AppelRecu[]>;
 
-test('a click copies and shows "Copié" for 1.5 s; a press that travels more than 4 px is no click', async ({ page }) => {
+test('a click copies and shows "Copié" for 1.5 s; a press that travels more than 4 px drags the card instead', async ({ page }) => {
   const fautes = await ouvrirPile(page);
   const carte = page.getByTestId('vignette-carte').first();
   const boite = (await carte.boundingBox())!;
@@ -53,13 +53,35 @@ test('a click copies and shows "Copié" for 1.5 s; a press that travels more tha
   await page.clock.runFor(200);
   await expect(copie).toHaveCount(0);
 
-  // 5 px: no copy.
+  // 5 px: the card is carried out as a file, once for the whole press, and the release is no click.
   await page.mouse.move(x, y);
   await page.mouse.down();
   await page.mouse.move(x + 5, y);
+  await page.mouse.move(x + 40, y + 10);
   await page.mouse.up();
+  expect(await appels(page, 'vignette_glisser')).toEqual([{ nom: 'vignette_glisser', args: { id: 1 } }]);
   expect(await appels(page, 'captures_copier')).toHaveLength(1);
-  expect(await appels(page, 'vignette_glisser')).toHaveLength(0);
+
+  // After the drag, a press that stays put is a click again.
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.up();
+  expect(await appels(page, 'captures_copier')).toHaveLength(2);
+  expect(await appels(page, 'vignette_glisser')).toHaveLength(1);
+  expect(fautes).toEqual([]);
+});
+
+test('a drag that fails shows its error on the card', async ({ page }) => {
+  const fautes = await ouvrirPile(page, { vignette_glisser: '!Glisser impossible : fichier absent' });
+  const carte = page.getByTestId('vignette-carte').nth(1);
+  const boite = (await carte.boundingBox())!;
+  await page.mouse.move(boite.x + 30, boite.y + 30);
+  await page.mouse.down();
+  await page.mouse.move(boite.x + 30, boite.y + 36);
+  await page.mouse.up();
+  await expect(carte.getByRole('alert')).toHaveText('Glisser impossible : fichier absent');
+  expect(await appels(page, 'vignette_glisser')).toEqual([{ nom: 'vignette_glisser', args: { id: 2 } }]);
+  expect(await appels(page, 'captures_copier')).toHaveLength(0);
   expect(fautes).toEqual([]);
 });
 

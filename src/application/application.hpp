@@ -16,6 +16,7 @@
 #include "plateforme/evenements.hpp"
 #include "plateforme/explorateur.hpp"
 #include "plateforme/fenetres.hpp"
+#include "plateforme/glisser_fichier.hpp"
 #include "plateforme/menus.hpp"
 #include "plateforme/presse_papiers.hpp"
 #include "plateforme/raccourcis_globaux.hpp"
@@ -53,6 +54,8 @@ public:
     Explorateur* explorateur() const { return m_explorateur; }
     // Null until the host provides the notification area.
     Menus* menus() const { return m_menus; }
+    // Null until the host provides the desktop's file drag.
+    GlisserFichier* glisser_fichier() const { return m_glisser_fichier; }
     // Until the platform provides them, every question fails.
     Moniteurs& moniteurs() const { return *m_moniteurs; }
     Ecran& ecran() const { return *m_ecran; }
@@ -64,6 +67,7 @@ public:
     void definir_fenetres(Fenetres& f) { m_fenetres = &f; }
     void definir_explorateur(Explorateur& e) { m_explorateur = &e; }
     void definir_menus(Menus& m) { m_menus = &m; }
+    void definir_glisser_fichier(GlisserFichier& g) { m_glisser_fichier = &g; }
     void definir_presse_papiers(PressePapiers& p) { m_presse_papiers = &p; }
     void definir_choix_dossier(ChoixDossier& c) { m_choix_dossier = &c; }
     void definir_ecran(Moniteurs& m, Ecran& e) {
@@ -109,6 +113,7 @@ private:
     Fenetres* m_fenetres = nullptr;
     Explorateur* m_explorateur = nullptr;
     Menus* m_menus = nullptr;
+    GlisserFichier* m_glisser_fichier = nullptr;
     Moniteurs* m_moniteurs;
     Ecran* m_ecran;
     RaccourcisGlobaux* m_raccourcis;

@@ -6,6 +6,7 @@
 #include "captures/prise_ecran.hpp"
 #include "captures/signaux.hpp"
 #include "captures/stockage_prise.hpp"
+#include "compagnons/vignettes.hpp"
 
 namespace pixomare {
 namespace {
@@ -47,12 +48,14 @@ void annoncer_prise(Application& app, const PriseStockee& prise) {
 }  // namespace
 
 Resultat<JsonOrdonne> lancer_ecran_entier(Application& app) {
+    preparer_fenetre_vignettes(app);
     auto prise = PIX_ESSAYER(app.runtime().attendre_bloquant([&app] { return prendre_ecran_entier(app); }));
     annoncer_prise(app, prise);
     return std::move(prise.capture);
 }
 
 void reprendre_derniere_zone(Application& app) {
+    preparer_fenetre_vignettes(app);
     auto prise = app.runtime().attendre_bloquant([&app] { return prendre_derniere_zone(app); });
     if (!prise) {
         signaler_erreur_capture(app, prise.error());

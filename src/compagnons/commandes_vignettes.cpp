@@ -3,6 +3,7 @@
 #include "application/application.hpp"
 #include "application/reglages.hpp"
 #include "compagnons/etat_vignettes.hpp"
+#include "compagnons/glisser_vignette.hpp"
 #include "compagnons/placement_vignettes.hpp"
 
 namespace pixomare {
@@ -82,6 +83,7 @@ void enregistrer_commandes_vignettes(Aiguilleur& aiguilleur) {
     aiguilleur.enregistrer("vignettes_activer", vignettes_activer);
     aiguilleur.enregistrer("vignettes_avec_pastille", vignettes_avec_pastille);
     aiguilleur.enregistrer("vignettes_ranger_avec_pastille", vignettes_ranger_avec_pastille);
+    enregistrer_glisser_vignette(aiguilleur);
 }
 
 }  // namespace pixomare

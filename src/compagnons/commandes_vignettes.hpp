@@ -15,7 +15,7 @@ Resultat<void> fermer_toutes_vignettes(Application& app);
 Resultat<bool> activer_vignettes(Application& app, bool actif);
 Resultat<bool> regler_vignettes_avec_pastille(Application& app, bool actif);
 
-// The stack's own commands (dragging a card out apart).
+// The stack's own commands, dragging a card out among them.
 void enregistrer_commandes_vignettes(Aiguilleur& aiguilleur);
 
 }  // namespace pixomare

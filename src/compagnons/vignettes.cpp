@@ -78,6 +78,7 @@ void ouvrir_vignettes_si_actives(Application& app) {
 }
 
 void preparer_fenetre_vignettes(Application& app) {
+    if (sans_pile(app)) return;
     const bool existe = app.runtime().sur_main([&app] {
         Fenetres* f = app.fenetres();
         return !f || f->existe(LABEL_VIGNETTES);

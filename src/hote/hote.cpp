@@ -17,6 +17,7 @@
 #include "hote/schema_pages.hpp"
 #include "hote/serveur_media.hpp"
 #include "plateforme/gtk/choix_dossier_gtk.hpp"
+#include "plateforme/gtk/glisser_fichier_gtk.hpp"
 #include "plateforme/gtk/gobjet.hpp"
 #include "plateforme/gtk/pixbuf.hpp"
 #include "plateforme/gtk/menus_gtk.hpp"
@@ -93,6 +94,7 @@ public:
     std::unique_ptr<CanalControle> controle;
     std::unique_ptr<Menus> menus;
     std::unique_ptr<ChoixDossier> choix_dossier;
+    std::unique_ptr<GlisserFichier> glisser_fichier;
 };
 
 }  // namespace
@@ -126,11 +128,14 @@ Resultat<std::unique_ptr<ServicesHote>> creer_hote(Application& app, const Optio
     // The notification area needs GTK too, so it comes with the host.
     h->menus = creer_menus_gtk();
     app.definir_menus(*h->menus);
-    h->choix_dossier = creer_choix_dossier_gtk([f = h->fenetres.get()](std::string_view label) -> GtkWindow* {
+    const auto trouver = [f = h->fenetres.get()](std::string_view label) -> GtkWindow* {
         const FenetreWeb* w = f->trouver(label);
         return w ? w->fenetre : nullptr;
-    });
+    };
+    h->choix_dossier = creer_choix_dossier_gtk(trouver);
     app.definir_choix_dossier(*h->choix_dossier);
+    h->glisser_fichier = creer_glisser_fichier_gtk(trouver);
+    app.definir_glisser_fichier(*h->glisser_fichier);
     h->controle = demarrer_canal_controle(app, *h->fenetres);
     return std::unique_ptr<ServicesHote>(std::move(h));
 }

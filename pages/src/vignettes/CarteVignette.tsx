@@ -9,6 +9,7 @@ import {
   texteErreur,
   urlFichierCapture,
   vignetteFermer,
+  vignetteGlisser,
 } from '../commun/captures-api';
 import { cn } from '../commun/classes';
 import { Icon } from '../commun/Icon';
@@ -28,6 +29,8 @@ export function CarteVignette({ capture, dessus }: ProprietesCarteVignette) {
   const [erreur, setErreur] = useState('');
   const [copie, setCopie] = useState(false);
   const appui = useRef<Appui | null>(null);
+  // A drag runs in the core until the drop or the cancel: no second one, and no click.
+  const glisse = useRef(false);
   const minuterie = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(minuterie.current), []);
 
@@ -58,17 +61,26 @@ export function CarteVignette({ capture, dessus }: ProprietesCarteVignette) {
         title="Cliquer pour copier, glisser vers une application"
         className="pxm-entree group relative h-full w-full cursor-pointer overflow-hidden rounded-lg border border-outline bg-surface select-none"
         onPointerDown={(e) => {
-          if (e.button !== 0) return;
+          if (e.button !== 0 || glisse.current) return;
           appui.current = { x: e.screenX, y: e.screenY };
+          // A quick flick leaves the card before its first move is seen: keep the moves coming.
+          e.currentTarget.setPointerCapture(e.pointerId);
         }}
         onPointerMove={(e) => {
-          // Carrying a card out as a file is not offered yet: a press that
-          // travels is neither a click nor a drag.
-          if (appui.current && (e.buttons & 1) === 1 && depasseSeuil(appui.current, e.screenX, e.screenY)) appui.current = null;
+          if (!appui.current || glisse.current || (e.buttons & 1) !== 1) return;
+          if (!depasseSeuil(appui.current, e.screenX, e.screenY)) return;
+          glisse.current = true;
+          setErreur('');
+          vignetteGlisser(capture.id)
+            .catch((x: unknown) => setErreur(texteErreur(x)))
+            .finally(() => {
+              glisse.current = false;
+              appui.current = null;
+            });
         }}
         onPointerUp={(e) => {
           if (e.button !== 0) return;
-          const clic = appui.current !== null;
+          const clic = appui.current !== null && !glisse.current;
           appui.current = null;
           if (clic) copier();
         }}

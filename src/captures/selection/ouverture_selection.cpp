@@ -6,6 +6,7 @@
 #include "captures/operations_etat.hpp"
 #include "captures/prise_ecran.hpp"
 #include "captures/signaux.hpp"
+#include "compagnons/vignettes.hpp"
 #include "video/arret_video.hpp"
 #include "video/etat_video.hpp"
 
@@ -142,6 +143,7 @@ Resultat<void> ouvrir_selection(Application& app, ModeSelection mode, std::optio
         }
         **marque = ouverture;
     }
+    preparer_fenetre_vignettes(app);
     auto prepare = app.runtime().attendre_bloquant([&app, fenetre] { return preparer(app, fenetre); });
     if (!prepare) {
         oublier_selection(app);

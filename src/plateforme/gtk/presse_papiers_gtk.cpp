@@ -1,13 +1,9 @@
-#include <fcntl.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "plateforme/glib/uri_fichier.hpp"
@@ -75,17 +71,6 @@ void sur_demande(GtkClipboard*, GtkSelectionData* selection, guint info, gpointe
 
 void sur_effacement(GtkClipboard*, gpointer donnees) { delete static_cast<Contenu*>(donnees); }
 
-// The file's URI by its final path; a file that cannot be opened is refused.
-Resultat<std::string> uri_du_fichier(const std::filesystem::path& chemin) {
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Erreur(std::error_code(errno, std::generic_category()).message());
-    ::close(fd);
-    std::error_code e;
-    const auto final = std::filesystem::canonical(chemin, e);
-    if (e) return Erreur(e.message());
-    return uri_de_fichier(final);
-}
-
 class PressePapiersGtk final : public PressePapiers {
 public:
     Resultat<void> copier_texte(std::string_view texte) override {
@@ -107,7 +92,7 @@ public:
         // No owner at all: the clipboard is empty, whoever held it.
         if (!gtk_selection_owner_set_for_display(affichage, nullptr, GDK_SELECTION_CLIPBOARD, GDK_CURRENT_TIME))
             return Erreur("le presse-papiers n'a pas pu être vidé");
-        const std::string uri = PIX_ESSAYER(uri_du_fichier(chemin));
+        const std::string uri = PIX_ESSAYER(uri_de_fichier_existant(chemin));
         auto* contenu = new Contenu;
         contenu->uris = uri + "\r\n";
         contenu->gnome = "copy\n" + uri;
@@ -119,7 +104,7 @@ public:
                                             const std::vector<std::filesystem::path>& chemins) override {
         std::string uris, gnome = "copy";
         for (const auto& chemin : chemins) {
-            auto uri = uri_du_fichier(chemin);
+            auto uri = uri_de_fichier_existant(chemin);
             if (!uri) continue;
             uris += *uri + "\r\n";
             gnome += "\n" + *uri;
