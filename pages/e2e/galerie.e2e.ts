@@ -308,7 +308,6 @@ test.describe('the capture sheet', () => {
   });
 
   test('the title is sent trimmed on Entrée, and Échap drops what was typed', async ({ page }) => {
-    await page.clock.install();
     await ouvrirPrincipale(page);
     await cartes(page).first().click();
     const titre = page.getByTestId('capture-titre');
@@ -327,6 +326,8 @@ test.describe('the capture sheet', () => {
     // The feedback has its own place: no button moves when it shows.
     expect(await boutons()).toEqual(placesAvant);
 
+    // From here the timers the page sets wait for the clock to fire them.
+    await page.clock.install();
     await titre.fill('brouillon');
     await titre.press('Escape');
     await expect(page.getByTestId('capture-fiche')).toHaveCount(0);
