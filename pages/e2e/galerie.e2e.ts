@@ -318,6 +318,15 @@ test.describe('the capture sheet', () => {
           return [r.x, r.y];
         }),
       );
+    // Measured once the sheet has finished opening.
+    await page.evaluate(() =>
+      Promise.allSettled(
+        document
+          .getAnimations()
+          .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+          .map((a) => a.finished),
+      ),
+    );
     const placesAvant = await boutons();
     await titre.fill('  Facture de mai ');
     await titre.press('Enter');
