@@ -274,6 +274,8 @@ test.describe('the gallery', () => {
 
 test.describe('the capture sheet', () => {
   test('the note is saved after its pause, on leaving it, and once more on closing', async ({ page }) => {
+    // Time still flows; the clock lets the end fire every timer at once.
+    await page.clock.install();
     const fautes = await ouvrirPrincipale(page);
     await cartes(page).first().click();
     const fiche = page.getByTestId('capture-fiche');
@@ -296,7 +298,8 @@ test.describe('the capture sheet', () => {
     await page.getByTestId('capture-titre').focus();
     await page.getByRole('button', { name: 'Fermer' }).click();
     await expect(fiche).toHaveCount(0);
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 700)));
+    // Past any pause the page could still have pending.
+    await page.clock.runFor(5000);
     expect((await appels(page, 'captures_noter')).map((a) => a.args)).toEqual([
       { id: 3, note: ' à revoir ' },
       { id: 3, note: 'lu' },
@@ -315,6 +318,15 @@ test.describe('the capture sheet', () => {
           return [r.x, r.y];
         }),
       );
+    // Measured once the sheet has finished opening.
+    await page.evaluate(() =>
+      Promise.allSettled(
+        document
+          .getAnimations()
+          .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+          .map((a) => a.finished),
+      ),
+    );
     const placesAvant = await boutons();
     await titre.fill('  Facture de mai ');
     await titre.press('Enter');
@@ -323,10 +335,12 @@ test.describe('the capture sheet', () => {
     // The feedback has its own place: no button moves when it shows.
     expect(await boutons()).toEqual(placesAvant);
 
+    // From here the timers the page sets wait for the clock to fire them.
+    await page.clock.install();
     await titre.fill('brouillon');
     await titre.press('Escape');
     await expect(page.getByTestId('capture-fiche')).toHaveCount(0);
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 100)));
+    await page.clock.runFor(5000);
     expect((await appels(page, 'captures_renommer')).map((a) => a.args)).toEqual([{ id: 3, titre: 'Facture de mai' }]);
   });
 

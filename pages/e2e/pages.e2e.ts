@@ -98,18 +98,18 @@ for (const attendue of PAGES) {
 test('the policy is in force: an inline script is refused and reported', async ({ page }) => {
   const attendue = PAGES[0] as PageAttendue;
   await ouvrir(page, attendue);
-  const violations = await page.evaluate(async () => {
+  // An allowed inline script runs while it is appended; the report comes later.
+  const injecte = await page.evaluate(() => {
     const script = document.createElement('script');
     script.textContent = 'window.__injecte = true;';
     document.head.append(script);
-    await new Promise((r) => setTimeout(r, 100));
-    return {
-      injecte: (window as unknown as { __injecte?: boolean }).__injecte ?? false,
-      violations: (window as unknown as { __violations: string[] }).__violations,
-    };
+    return (window as unknown as { __injecte?: boolean }).__injecte ?? false;
   });
-  expect(violations.injecte).toBe(false);
-  expect(violations.violations.some((v) => v.startsWith('script-src'))).toBe(true);
+  expect(injecte).toBe(false);
+  await expect
+    .poll(() => page.evaluate(() => (window as unknown as { __violations: string[] }).__violations.some((v) => v.startsWith('script-src'))))
+    .toBe(true);
+  expect(await page.evaluate(() => (window as unknown as { __injecte?: boolean }).__injecte ?? false)).toBe(false);
 });
 
 test('the symbols font draws a ligature as one glyph', async ({ page }) => {

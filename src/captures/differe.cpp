@@ -63,7 +63,15 @@ Resultat<void> lancer_capture_differee(Application& app, uint32_t secondes) {
         generation = ++(*g)->compteur;
         (*g)->en_cours = generation;
     }
-    app.runtime().lancer([&app, secondes, generation] { decompter_capture_differee(app, secondes, generation); });
+    app.runtime().lancer([&app, secondes, generation] {
+        struct Fin {
+            HorlogeDiffere* horloge;
+            ~Fin() {
+                if (horloge && horloge->fini) horloge->fini();
+            }
+        } fin{app.etats().essayer<HorlogeDiffere>()};
+        decompter_capture_differee(app, secondes, generation);
+    });
     return {};
 }
 

@@ -11,10 +11,12 @@ namespace pixomare {
 
 class Application;
 
-// The countdown's one-second wait. Registered as a managed state by tests
+// The countdown's one-second wait and end. Registered as a managed state by tests
 // that drive the countdown themselves; without it the countdown sleeps.
 struct HorlogeDiffere {
     std::function<void(std::chrono::milliseconds)> attendre;
+    // Told when a countdown task has ended, whichever way.
+    std::function<void()> fini;
 };
 
 // Starts a whole-screen capture in 3, 5 or 10 seconds; only one at a time.

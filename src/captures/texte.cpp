@@ -24,6 +24,11 @@ uint64_t CanalLectureTexte::envois() {
     return m_envois;
 }
 
+bool CanalLectureTexte::au_repos() {
+    std::lock_guard g(m_mutex);
+    return m_attend && !m_en_attente;
+}
+
 bool CanalLectureTexte::demarrer(std::function<void()> corps) {
     std::lock_guard g(m_mutex);
     if (m_demarre || m_ferme) return false;
@@ -34,7 +39,9 @@ bool CanalLectureTexte::demarrer(std::function<void()> corps) {
 
 bool CanalLectureTexte::attendre() {
     std::unique_lock g(m_mutex);
+    m_attend = true;
     m_condition.wait(g, [this] { return m_en_attente || m_ferme; });
+    m_attend = false;
     if (m_ferme) return false;
     m_en_attente = false;
     return true;

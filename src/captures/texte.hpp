@@ -26,6 +26,9 @@ public:
     void envoyer();
     // Every wake-up sent, started or not.
     uint64_t envois();
+    // The worker waits for a wake-up and none is pending: every pass asked
+    // for so far has ended.
+    bool au_repos();
 
     // Starts the worker on a thread of its own; false when one already runs.
     bool demarrer(std::function<void()> corps);
@@ -40,6 +43,7 @@ private:
     bool m_demarre = false;
     bool m_ferme = false;
     bool m_en_attente = false;
+    bool m_attend = false;
     uint64_t m_envois = 0;
     std::thread m_fil;
 };

@@ -118,7 +118,11 @@ public:
     };
 
     std::optional<GardeLecture> lire() {
-        m_mutex.lock_shared();
+        if (!m_mutex.try_lock_shared()) {
+            ++m_lecteurs_bloques;
+            m_mutex.lock_shared();
+            --m_lecteurs_bloques;
+        }
         if (m_empoisonne) {
             m_mutex.unlock_shared();
             return std::nullopt;
@@ -144,9 +148,12 @@ public:
     }
 
     bool empoisonne() const { return m_empoisonne.load(); }
+    // Readers that found the lock taken and wait for it.
+    int lecteurs_bloques() const { return m_lecteurs_bloques.load(); }
 
 private:
     std::shared_mutex m_mutex;
+    std::atomic<int> m_lecteurs_bloques{0};
     std::atomic<bool> m_empoisonne{false};
 };
 

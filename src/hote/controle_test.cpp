@@ -115,6 +115,7 @@ private:
                                          nullptr, &CanalControleTest::on_capture, s);
             return;
         }
+        if (demande->value("navigations_refusees", false)) return repondre(s, {{"ok", f->navigations_refusees}});
         if (demande->value("fermer", false)) {
             // The same way as the window manager's close button.
             if (auto r = m_fenetres.fermer(label); !r) return repondre(s, {{"erreur", r.error()}});

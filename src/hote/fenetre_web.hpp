@@ -45,6 +45,9 @@ struct FenetreWeb {
     bool focus_refuse = false;
     std::optional<int> largeur_min, hauteur_min;
     bool processus_perdu = false;
+    // Navigations the policy stopped: what tests wait on to know a refusal
+    // is done, since a refused navigation leaves nothing else to see.
+    int navigations_refusees = 0;
     bool clavier_exclusif = false;
     bool clavier_saisi = false;
     // A pending retry of the keyboard grab (0: none).

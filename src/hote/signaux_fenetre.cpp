@@ -57,13 +57,17 @@ gboolean on_button_release_event(GtkWidget*, GdkEventButton*, gpointer f) {
     return FALSE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType genre, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType genre, gpointer f) {
     switch (genre) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
             auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (uri && navigation_permise(uri)) webkit_policy_decision_use(decision);
-            else webkit_policy_decision_ignore(decision);
+            if (uri && navigation_permise(uri)) {
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+                ++de(f).navigations_refusees;
+            }
             return TRUE;
         }
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:

@@ -16,6 +16,7 @@
 #include "captures/stockage.hpp"
 #include "faux/application_test.hpp"
 #include "faux/explorateur_faux.hpp"
+#include "outils/processus.hpp"
 
 using namespace pixomare;
 using namespace pixomare::test;
@@ -475,7 +476,7 @@ TEST(DeplacementDossier, TientLesCapturesEnAttenteJusquALaFin) {
         lu = true;
     });
     std::thread resolution([&] { resolu = resoudre_dossier_captures(*m.t.app); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(attendre_que([&] { return lu.load() || m.etat.ecriture.lecteurs_bloques() == 1; }));
     EXPECT_FALSE(lu.load()) << "a store waits for the move";
 
     retenue.relacher();

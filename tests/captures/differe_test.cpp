@@ -20,21 +20,32 @@ using std::chrono::milliseconds;
 namespace {
 
 // Virtual time: every wait of the countdown blocks until the test moves
-// the clock past its end.
+// the clock past its end. Each move is a generation that every sleeper
+// looks at before it may be called calm.
 class HorlogeFausse {
 public:
     void attendre(milliseconds duree) {
         std::unique_lock l(m_m);
         const auto fin = m_maintenant + duree;
+        uint64_t vue = m_generation;
         ++m_en_attente;
         m_cv.notify_all();
-        m_cv.wait(l, [&] { return m_fermee || m_maintenant >= fin; });
+        m_cv.wait(l, [&] {
+            if (vue != m_generation) {
+                vue = m_generation;
+                --m_non_vus;
+                m_cv.notify_all();
+            }
+            return m_fermee || m_maintenant >= fin;
+        });
         --m_en_attente;
         m_cv.notify_all();
     }
     void avancer(milliseconds duree) {
         std::lock_guard g(m_m);
         m_maintenant += duree;
+        ++m_generation;
+        m_non_vus = m_en_attente;
         m_cv.notify_all();
     }
     // Every wait, now or later, returns at once.
@@ -43,16 +54,29 @@ public:
         m_fermee = true;
         m_cv.notify_all();
     }
+    void finir() {
+        std::lock_guard g(m_m);
+        ++m_finis;
+    }
     int en_attente() {
         std::lock_guard g(m_m);
         return m_en_attente;
+    }
+    // Each of the `lances` countdowns sleeps, having seen the latest time,
+    // or has ended.
+    bool calme(uint64_t lances) {
+        std::lock_guard g(m_m);
+        return m_non_vus == 0 && static_cast<uint64_t>(m_en_attente) + m_finis == lances;
     }
 
 private:
     std::mutex m_m;
     std::condition_variable m_cv;
     milliseconds m_maintenant{0};
+    uint64_t m_generation = 0;
     int m_en_attente = 0;
+    int m_non_vus = 0;
+    uint64_t m_finis = 0;
     bool m_fermee = false;
 };
 
@@ -67,7 +91,8 @@ struct Differe : ::testing::Test {
         t.app->definir_ecran(ecran, ecran);
         enregistrer_commandes_ecran(t.app->commandes());
         t.avec_captures(t.dossier / "Captures");
-        t.app->etats().enregistrer<HorlogeDiffere>(HorlogeDiffere{[this](milliseconds d) { horloge.attendre(d); }});
+        t.app->etats().enregistrer<HorlogeDiffere>(
+            HorlogeDiffere{[this](milliseconds d) { horloge.attendre(d); }, [this] { horloge.finir(); }});
         menus.menu = construire_menu_notification(false, {});
         menus.icone.infobulle = "Pixomare 0.24.0";
         t.app->definir_menus(menus);
@@ -105,12 +130,10 @@ struct Differe : ::testing::Test {
     bool attendre_comptes(const std::vector<std::string>& attendus, int en_attente) {
         return attendre([&] { return comptes() == attendus && horloge.en_attente() == en_attente; });
     }
-    // Gives a finished countdown time to send anything it should not.
-    void laisser_passer() {
-        for (int i = 0; i < 10; ++i) {
-            std::this_thread::sleep_for(milliseconds(5));
-            t.boucle.pomper();
-        }
+    // Whatever the countdowns would send after the clock's last move is sent.
+    bool au_repos() {
+        const auto lances = t.app->etat<EtatCaptures>().differee.verrouiller().value()->compteur;
+        return attendre([&] { return horloge.calme(lances); });
     }
 };
 
@@ -122,7 +145,7 @@ TEST_F(Differe, TroisSecondesPuisLaCapture) {
     EXPECT_EQ(menu(), (std::pair<bool, std::string>{true, "Pixomare : capture dans 3 s"}));
     EXPECT_TRUE(ecran.copies_faites().empty());
     horloge.avancer(milliseconds(999));
-    laisser_passer();
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(comptes(), (std::vector<std::string>{"3"}));
     horloge.avancer(milliseconds(1));
     ASSERT_TRUE(attendre_comptes({"3", "2"}, 1));
@@ -156,7 +179,7 @@ TEST_F(Differe, AnnuleeAUneSecondeEtDemie) {
     EXPECT_EQ(comptes(), (std::vector<std::string>{"5", "4", "null"}));
     horloge.avancer(milliseconds(10000));
     ASSERT_TRUE(attendre([&] { return horloge.en_attente() == 0; }));
-    laisser_passer();
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(comptes(), (std::vector<std::string>{"5", "4", "null"}));
     EXPECT_TRUE(ecran.copies_faites().empty());
     EXPECT_EQ(menu(), (std::pair<bool, std::string>{false, "Pixomare 0.24.0"}));
@@ -178,7 +201,7 @@ TEST_F(Differe, AnnuleePuisRelanceeDansLaMemeSeconde) {
     ASSERT_TRUE(attendre_comptes({"3", "null", "3", "2", "1"}, 1));
     horloge.avancer(milliseconds(1000));
     ASSERT_TRUE(attendre([&] { return t.evenements.compter("captures://changee") == 1; }));
-    laisser_passer();
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(comptes(), (std::vector<std::string>{"3", "null", "3", "2", "1", "null"}));
     EXPECT_EQ(ecran.copies_faites().size(), 1u);
     EXPECT_EQ(t.evenements.compter("captures://changee"), 1u);
@@ -263,12 +286,12 @@ TEST_F(Differe, AnnulationQuiCroiseUnPasNeLaissePasDeCompte) {
     ASSERT_TRUE(attendre_comptes({"5"}, 1));
     horloge.avancer(milliseconds(1000));
     ASSERT_TRUE(attendre([&] { return comptes().size() >= 4; }));
-    laisser_passer();
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(comptes(), (std::vector<std::string>{"5", "null", "4", "null"}));
     EXPECT_EQ(menu(), (std::pair<bool, std::string>{false, "Pixomare 0.24.0"}));
     horloge.avancer(milliseconds(1000));
     ASSERT_TRUE(attendre([&] { return horloge.en_attente() == 0; }));
-    laisser_passer();
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(comptes().size(), 4u);
     EXPECT_TRUE(ecran.copies_faites().empty());
 }

@@ -84,6 +84,11 @@ struct LectureTexte : ::testing::Test {
 
     size_t changees() { return t.evenements.compter("captures://changee"); }
 
+    // Every pass asked for so far has ended.
+    bool au_repos() {
+        return test::attendre_que([&] { return canal.au_repos(); });
+    }
+
     bool lu(std::initializer_list<int64_t> ids) {
         return test::attendre_que([&] {
             for (auto id : ids)
@@ -117,7 +122,7 @@ TEST_F(LectureTexte, AuDemarrageLitToutesLesCapturesSansTexteDeLaPlusRecenteALaP
     // A second start changes nothing: there is one worker.
     demarrer_lecture_texte(*t.app, outils_faux());
     canal.envoyer();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(faux->tailles().size(), 3u);
 }
 
@@ -127,8 +132,8 @@ TEST_F(LectureTexte, UnReveilApresUneNouvelleCaptureLaLitAvecLeVraiLecteur) {
     demarrer_lecture_texte(*t.app);
     ASSERT_TRUE(test::attendre_que([&] { return texte(premiere).has_value(); }, 60s));
     EXPECT_EQ(texte(premiere), "Première capture");
-    // Long after the first pass ended: only the wake-up can start another.
-    std::this_thread::sleep_for(300ms);
+    // Once the first pass ended, only the wake-up can start another.
+    ASSERT_TRUE(au_repos());
     const int64_t id = stocker(test::image_de_texte("Éléphant à l'école\nGarçon très âgé", 32, 24));
     ASSERT_TRUE(test::attendre_que([&] { return texte(id).has_value(); }, 60s));
     EXPECT_EQ(texte(id), "Éléphant à l'école\nGarçon très âgé");
@@ -159,7 +164,7 @@ TEST_F(LectureTexte, UneImageIllisibleGardeLeTexteVideEtNEstPasRelue) {
     EXPECT_EQ(texte(bonne), "lu 60x40");
 
     canal.envoyer();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(faux->tailles().size(), 1u);
 }
 
@@ -171,9 +176,8 @@ TEST_F(LectureTexte, UnTexteQuiNeSEnregistrePasResteNulSansBoucler) {
     }
     const int64_t id = stocker(test::image_unie(50, 40, 255, 255, 255));
     demarrer_lecture_texte(*t.app, outils_faux());
-    ASSERT_TRUE(test::attendre_que([&] { return faux->tailles().size() == 1; }));
-    std::this_thread::sleep_for(300ms);
     // Read once, then the pass ended: no second reading until a wake-up.
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(faux->tailles().size(), 1u);
     EXPECT_FALSE(texte(id));
     EXPECT_EQ(texte(id, "captures_fts"), "");
@@ -197,8 +201,7 @@ TEST_F(LectureTexte, AuPlusUneAnnonceParSecondePuisUneEnFinDePasse) {
     demarrer_lecture_texte(*t.app, outils_faux());
     ASSERT_TRUE(lu({a, b, c}));
     // One after the first text, one when the pass ends; none in between.
-    ASSERT_TRUE(test::attendre_que([&] { return changees() == 2; }));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(changees(), 2u);
 
     // 999 ms after the first announcement: held, then flushed at the end.
@@ -211,7 +214,6 @@ TEST_F(LectureTexte, AuPlusUneAnnonceParSecondePuisUneEnFinDePasse) {
     horloge_ms = 11'000;
     const int64_t e = stocker(test::image_unie(90, 40, 255, 255, 255));
     ASSERT_TRUE(lu({e}));
-    ASSERT_TRUE(test::attendre_que([&] { return changees() == 4; }));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(au_repos());
     EXPECT_EQ(changees(), 4u);
 }

@@ -98,12 +98,20 @@ TEST(Fenetres, MarqueeOutilEtFocusRefuse) {
     EXPECT_TRUE(h.attendre("epingle-3", "return document.hasFocus();"));
     EXPECT_EQ(h.js("video-barre", "window.focus_recu = false; addEventListener('focus', () => (window.focus_recu = true)); return true;"),
               Json(true));
+    for (const char* label : {"video-barre", "principale"})
+        EXPECT_EQ(h.fenetre({{"op", "surveiller"}, {"label", label}}), (Json{{"ok", nullptr}}));
     EXPECT_EQ(h.fenetre({{"op", "focaliser"}, {"label", "video-barre"}}), (Json{{"ok", nullptr}}));
-    // Nothing to wait for when nothing happens: a focus change on this
-    // server lands within milliseconds, so half a second tells.
-    EXPECT_EQ(h.js("video-barre", "await new Promise((ok) => setTimeout(ok, 500)); return [window.focus_recu, document.hasFocus()];"),
-              Json::array({false, false}));
-    EXPECT_EQ(h.js("epingle-3", "return document.hasFocus();"), Json(true));
+    // The server answers the host's requests in order: once the main
+    // window, focused next, has its focus, the bar's would have come before.
+    EXPECT_EQ(h.fenetre({{"op", "focaliser"}, {"label", "principale"}}), (Json{{"ok", nullptr}}));
+    const auto a_le_focus = [&](const char* label) {
+        const Json journal = h.fenetre({{"op", "journal"}, {"label", label}});
+        return journal.contains("ok") && journal["ok"].is_array() &&
+               contient(journal["ok"].get<std::vector<std::string>>(), "focus");
+    };
+    ASSERT_TRUE(test::attendre_que([&] { return a_le_focus("principale"); }));
+    EXPECT_FALSE(a_le_focus("video-barre"));
+    EXPECT_EQ(h.js("video-barre", "return [window.focus_recu, document.hasFocus()];"), Json::array({false, false}));
 }
 
 TEST(Fenetres, TransparenteJusquAuServeurX) {

@@ -26,6 +26,14 @@ const char* PAGE_ETRANGERE = R"(<!doctype html><meta charset="utf-8"><script>
 })();
 </script>)";
 
+// How many navigations the main window's policy has stopped.
+int refusees(HoteEssai& h) {
+    if (!h.c) return -1;
+    auto n = h.c->navigations_refusees("principale");
+    EXPECT_TRUE(n) << n.error();
+    return n ? *n : -1;
+}
+
 }  // namespace
 
 TEST(Securite, LaNavigationAilleursEtLesNouvellesFenetresSontRefusees) {
@@ -38,10 +46,13 @@ TEST(Securite, LaNavigationAilleursEtLesNouvellesFenetresSontRefusees) {
     EXPECT_EQ(h.js("principale", "window.marque = 'avant'; return window.open('pixomare://app/autre.html') === null;"), Json(true));
     for (const std::string& cible : {"asset://localhost" + (dossier / "etrangere.html").string(), std::string("https://exemple.invalid/"),
                                     std::string("data:text/html,<p>x</p>")}) {
-        // A refused navigation leaves no trace: the page is checked after a
-        // pause, then a permitted navigation proves the policy still runs.
-        EXPECT_EQ(h.js("principale", "location.href = " + Json(cible).dump() +
-                                         "; await new Promise((ok) => setTimeout(ok, 300)); return [location.href, window.marque];"),
+        // A refused navigation leaves no trace: the page is checked once the
+        // host has refused it, then a permitted navigation proves the policy
+        // still runs.
+        const int avant = refusees(h);
+        EXPECT_EQ(h.js("principale", "location.href = " + Json(cible).dump() + "; return true;"), Json(true));
+        ASSERT_TRUE(test::attendre_que([&] { return refusees(h) > avant; })) << cible;
+        EXPECT_EQ(h.js("principale", "return [location.href, window.marque];"),
                   Json::array({"pixomare://app/essai.html", "avant"}))
             << cible;
     }
@@ -66,9 +77,13 @@ TEST(Securite, UnCadreDUneAutreOrigineNeSeChargePasMemeSiLaPolitiqueLePermet) {
         const cadre = document.createElement('iframe');
         cadre.src = 'asset://localhost' + )" + Json((dossier / "etrangere.html").string()).dump() + R"(;
         document.body.appendChild(cadre);
-        await new Promise((ok) => setTimeout(ok, 500));
-        return [cadre.contentWindow.location.href, window.messages.length];)");
-    EXPECT_EQ(r, Json::array({"about:blank", 0})) << "the frame stays blank and never runs";
+        return true;)");
+    EXPECT_EQ(r, Json(true));
+    ASSERT_TRUE(test::attendre_que([&] { return refusees(h) > 0; }));
+    EXPECT_EQ(h.js("principale",
+                   "return [document.querySelector('iframe').contentWindow.location.href, window.messages.length];"),
+              Json::array({"about:blank", 0}))
+        << "the frame stays blank and never runs";
 
     // Had the frame's call run, its broadcast would come before this one.
     EXPECT_EQ(h.appeler("principale", "captures_noter", {{"cible", nullptr}, {"nom", "essai://etranger"}, {"charge", 2}}),

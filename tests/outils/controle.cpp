@@ -97,6 +97,14 @@ Resultat<void> ClientControle::fermer(std::string_view label, std::chrono::milli
     return {};
 }
 
+Resultat<int> ClientControle::navigations_refusees(std::string_view label, std::chrono::milliseconds delai) {
+    auto r = demander(Json{{"label", label}, {"navigations_refusees", true}}, delai);
+    if (!r) return Erreur(r.error());
+    if (r->contains("erreur")) return Erreur((*r)["erreur"].get<std::string>());
+    if (!r->contains("ok") || !(*r)["ok"].is_number_integer()) return Erreur("réponse illisible");
+    return (*r)["ok"].get<int>();
+}
+
 Resultat<void> ClientControle::choisir_menu(std::string_view id, std::chrono::milliseconds delai) {
     auto r = demander(Json{{"menu", id}}, delai);
     if (!r) return Erreur(r.error());

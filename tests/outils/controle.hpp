@@ -40,6 +40,10 @@ public:
     // Chooses an item of the notification area's menu by its id.
     Resultat<void> choisir_menu(std::string_view id, std::chrono::milliseconds delai = std::chrono::seconds(20));
 
+    // How many navigations the window's policy has stopped so far.
+    Resultat<int> navigations_refusees(std::string_view label,
+                                       std::chrono::milliseconds delai = std::chrono::seconds(20));
+
     // Asks the window to close, as its close button does.
     Resultat<void> fermer(std::string_view label, std::chrono::milliseconds delai = std::chrono::seconds(20));
 

@@ -163,12 +163,13 @@ TEST(ExplorateurGio, SansGestionnaireLeDossierSOuvreParXdgOpen) {
     const auto fichier = dossier / "a b" / "capture.mp4";
     std::filesystem::create_directories(fichier.parent_path());
     std::ofstream(fichier) << "x";
-    // A stand-in opener that writes each argument on a line.
+    // A stand-in opener that writes each argument on a line, then "fin":
+    // no path is that short, and after it that opener writes no more.
     const auto bin = dossier / "bin";
     std::filesystem::create_directories(bin);
     const auto trace = dossier / "trace";
     std::ofstream(bin / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << trace.string()
-                                    << "'; done\n";
+                                    << "'; done\necho fin >> '" << trace.string() << "'\n";
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     const std::string ancien = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin.string() + ":" + ancien).c_str(), 1);
@@ -193,14 +194,16 @@ TEST(ExplorateurGio, SansGestionnaireLeDossierSOuvreParXdgOpen) {
     std::vector<std::string> lignes;
     const auto lire = [&] {
         lignes.clear();
+        int fins = 0;
         std::ifstream lu(trace);
         std::string ligne;
-        while (std::getline(lu, ligne)) lignes.push_back(ligne);
-        return lignes.size() >= 2;
+        while (std::getline(lu, ligne)) {
+            if (ligne == "fin") ++fins;
+            else lignes.push_back(ligne);
+        }
+        return fins == 2;
     };
     ASSERT_TRUE(test::attendre_que(lire, 10s));
-    std::this_thread::sleep_for(100ms);
-    lire();
     // The two openers run at once: either may write first.
     std::sort(lignes.begin(), lignes.end());
     EXPECT_EQ(lignes, (std::vector<std::string>{std::filesystem::canonical(dossier / "a b").string(),
