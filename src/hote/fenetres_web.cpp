@@ -100,10 +100,10 @@ WebKitWebView* nouvelle_vue(WebKitWebContext* contexte, WebKitSettings* reglages
                             WebKitWebView* voisine) {
     // A view related to an existing one shares its web process: one process
     // for every window instead of one each.
-    GtkWidget* vue = voisine ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", voisine, "settings", reglages,
-                                                       "user-content-manager", contenu, nullptr))
-                             : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte, "settings", reglages,
-                                                       "user-content-manager", contenu, nullptr));
+    GtkWidget* vue = voisine ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", voisine, "settings",
+                                                       reglages, "user-content-manager", contenu, nullptr))
+                             : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte, "settings",
+                                                       reglages, "user-content-manager", contenu, nullptr));
     return WEBKIT_WEB_VIEW(vue);
 }
 
@@ -157,13 +157,15 @@ Resultat<void> FenetresWeb::creer(const OptionsFenetre& o) {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(f->contenu.get(), script);
     webkit_user_script_unref(script);
-    script = webkit_user_script_new_for_world(source_isolee.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, monde.c_str(), nullptr, nullptr);
+    script =
+        webkit_user_script_new_for_world(source_isolee.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, monde.c_str(), nullptr, nullptr);
     webkit_user_content_manager_add_script(f->contenu.get(), script);
     webkit_user_script_unref(script);
     // In the bridge's world only: no frame's page script can post.
     const std::string canal(CANAL_MESSAGES);
-    webkit_user_content_manager_register_script_message_handler_with_reply(f->contenu.get(), canal.c_str(), monde.c_str());
+    webkit_user_content_manager_register_script_message_handler_with_reply(f->contenu.get(), canal.c_str(),
+                                                                           monde.c_str());
 
     WebKitWebView* voisine = m_fenetres.empty() ? nullptr : m_fenetres.begin()->second->vue;
     f->vue = nouvelle_vue(m_reglages.contexte, m_reglages.reglages, f->contenu.get(), voisine);
@@ -214,6 +216,9 @@ Resultat<void> FenetresWeb::montrer_sans_focus(std::string_view label) {
     gtk_window_set_focus_on_map(f->fenetre, FALSE);
     gtk_widget_show(GTK_WIDGET(f->fenetre));
     gtk_window_set_focus_on_map(f->fenetre, avant);
+    // Already shown, it is lifted above what has come over it since; a
+    // restack takes no focus.
+    if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(f->fenetre))) gdk_window_raise(g);
     return {};
 }
 
@@ -350,8 +355,10 @@ void FenetresWeb::demander_fermeture(FenetreWeb& f) {
     if (encore != &f) return;
     // The page runs its unload handlers and WebKit answers with "close";
     // a page whose process is gone cannot answer.
-    if (f.processus_perdu) gtk_widget_destroy(GTK_WIDGET(f.fenetre));
-    else webkit_web_view_try_close(f.vue);
+    if (f.processus_perdu)
+        gtk_widget_destroy(GTK_WIDGET(f.fenetre));
+    else
+        webkit_web_view_try_close(f.vue);
 }
 
 void FenetresWeb::oublier(FenetreWeb& f) {
@@ -373,7 +380,8 @@ GeometrieFenetre geometrie_de(GtkWindow* fenetre) {
 }
 
 void executer_dans_page(WebKitWebView* vue, const char* corps, GVariant* arguments) {
-    webkit_web_view_call_async_javascript_function(vue, corps, -1, arguments, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_call_async_javascript_function(vue, corps, -1, arguments, nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr);
 }
 
 }  // namespace pixomare

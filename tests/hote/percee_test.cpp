@@ -20,22 +20,6 @@ constexpr int FX = 700, FY = 400, FL = 400, FH = 300;
 // The hole, on the desktop.
 constexpr int TX = 750, TY = 460, TL = 120, TH = 90;
 
-Window chercher(Display* d, Window w, const char* titre) {
-    char* nom = nullptr;
-    if (XFetchName(d, w, &nom) && nom) {
-        const bool trouve = std::string(nom) == titre;
-        XFree(nom);
-        if (trouve) return w;
-    }
-    Window racine, parent, *enfants = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &racine, &parent, &enfants, &n)) return 0;
-    Window f = 0;
-    for (unsigned i = 0; i < n && !f; ++i) f = chercher(d, enfants[i], titre);
-    if (enfants) XFree(enfants);
-    return f;
-}
-
 // The shape's rectangles as "x,y,LxH" in the server's order.
 std::vector<std::string> forme(Display* d, Window w, int genre) {
     int n = 0, ordre = 0;
@@ -71,7 +55,7 @@ TEST(Percee, LeTrouMontreEtLaisseSaisirCeQuiEstDessousDesLaReponse) {
     ASSERT_TRUE(test::attendre_que([&] {
         return test::pixels_differents(test::lire_ecran(d, TX, TY, TL, TH), rouge) == 0;
     })) << h.p->sortie_erreur();
-    const Window w = chercher(d, DefaultRootWindow(d), "Calque essai");
+    const Window w = test::fenetre_titree(d, DefaultRootWindow(d), "Calque essai");
     ASSERT_NE(w, 0u);
 
     ASSERT_EQ(

@@ -15,7 +15,8 @@ namespace pixomare::test {
 
 XvfbPrive::XvfbPrive(const std::string& geometrie) {
     m_serveur = std::make_unique<Processus>(
-        "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", geometrie, "-nolisten", "tcp", "-noreset"},
+        "/usr/bin/Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0", geometrie, "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::optional<std::string>>{}, m_dossier / "xvfb");
     std::string numero;
     const bool pret = attendre_que([&] {
@@ -55,6 +56,22 @@ size_t pixels_differents(const ImageRgba& a, const ImageRgba& b) {
     size_t n = 0;
     for (size_t i = 0; i < a.pixels.size(); i += 4) n += !std::equal(&a.pixels[i], &a.pixels[i] + 4, &b.pixels[i]);
     return n;
+}
+
+Window fenetre_titree(Display* d, Window w, const char* titre) {
+    char* nom = nullptr;
+    if (XFetchName(d, w, &nom) && nom) {
+        const bool trouve = std::string(nom) == titre;
+        XFree(nom);
+        if (trouve) return w;
+    }
+    Window racine, parent, *enfants = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &racine, &parent, &enfants, &n)) return 0;
+    Window f = 0;
+    for (unsigned i = 0; i < n && !f; ++i) f = fenetre_titree(d, enfants[i], titre);
+    if (enfants) XFree(enfants);
+    return f;
 }
 
 ImageRgba lire_ecran(Display* d, int x, int y, unsigned largeur, unsigned hauteur) {
@@ -98,8 +115,8 @@ void ClientX::poser_fond(const ImageRgba& image, int x, int y) {
         octets[i + 2] = static_cast<char>(image.pixels[i]);
         octets[i + 3] = 0;
     }
-    XImage* xi = XCreateImage(m_d, DefaultVisual(m_d, ecran), DefaultDepth(m_d, ecran), ZPixmap, 0, octets.data(), image.largeur,
-                              image.hauteur, 32, 0);
+    XImage* xi = XCreateImage(m_d, DefaultVisual(m_d, ecran), DefaultDepth(m_d, ecran), ZPixmap, 0, octets.data(),
+                              image.largeur, image.hauteur, 32, 0);
     XPutImage(m_d, fond, gc, xi, 0, 0, x, y, image.largeur, image.hauteur);
     xi->data = nullptr;
     XDestroyImage(xi);
@@ -157,15 +174,17 @@ void ClientX::deplacer_curseur(int x, int y) {
 Window ClientX::creer_fenetre(const ProprietesFenetre& p) {
     const Window f = XCreateSimpleWindow(m_d, DefaultRootWindow(m_d), 0, 0, 10, 10, 0, 0, 0);
     if (!p.titre_utf8.empty())
-        XChangeProperty(m_d, f, XInternAtom(m_d, "_NET_WM_NAME", False), XInternAtom(m_d, "UTF8_STRING", False), 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(p.titre_utf8.data()), static_cast<int>(p.titre_utf8.size()));
+        XChangeProperty(m_d, f, XInternAtom(m_d, "_NET_WM_NAME", False), XInternAtom(m_d, "UTF8_STRING", False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(p.titre_utf8.data()),
+                        static_cast<int>(p.titre_utf8.size()));
     if (!p.titre_latin1.empty())
-        XChangeProperty(m_d, f, XA_WM_NAME, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(p.titre_latin1.data()),
+        XChangeProperty(m_d, f, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(p.titre_latin1.data()),
                         static_cast<int>(p.titre_latin1.size()));
     if (!p.instance.empty() || !p.classe.empty()) {
         std::string s = p.instance + '\0' + p.classe + '\0';
-        XChangeProperty(m_d, f, XA_WM_CLASS, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(s.data()),
-                        static_cast<int>(s.size()));
+        XChangeProperty(m_d, f, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()));
     }
     if (p.pid) {
         long pid = p.pid;
@@ -173,16 +192,16 @@ Window ClientX::creer_fenetre(const ProprietesFenetre& p) {
                         reinterpret_cast<const unsigned char*>(&pid), 1);
     }
     if (!p.machine.empty())
-        XChangeProperty(m_d, f, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(p.machine.data()),
-                        static_cast<int>(p.machine.size()));
+        XChangeProperty(m_d, f, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(p.machine.data()), static_cast<int>(p.machine.size()));
     XSync(m_d, False);
     return f;
 }
 
 void ClientX::definir_fenetre_active(Window f) {
     unsigned long valeur = f;
-    XChangeProperty(m_d, DefaultRootWindow(m_d), XInternAtom(m_d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&valeur), 1);
+    XChangeProperty(m_d, DefaultRootWindow(m_d), XInternAtom(m_d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&valeur), 1);
     XSync(m_d, False);
 }
 

@@ -37,6 +37,9 @@ ImageRgba motif_test(uint32_t largeur, uint32_t hauteur, uint8_t graine = 0);
 ImageRgba decouper(const ImageRgba& source, uint32_t x, uint32_t y, uint32_t largeur, uint32_t hauteur);
 size_t pixels_differents(const ImageRgba& a, const ImageRgba& b);
 
+// The window titled so, searched from `w` down; 0 when there is none.
+Window fenetre_titree(Display* d, Window w, const char* titre);
+
 // What the screen shows there, as any client reads it.
 ImageRgba lire_ecran(Display* d, int x, int y, unsigned largeur, unsigned hauteur);
 
@@ -62,11 +65,11 @@ public:
     void definir_ressources(const std::string& texte);
     void deplacer_curseur(int x, int y);
     struct ProprietesFenetre {
-        std::string titre_utf8;       // _NET_WM_NAME, skipped when empty
-        std::string titre_latin1;     // WM_NAME as STRING, skipped when empty
+        std::string titre_utf8;        // _NET_WM_NAME, skipped when empty
+        std::string titre_latin1;      // WM_NAME as STRING, skipped when empty
         std::string instance, classe;  // WM_CLASS, skipped when both empty
-        long pid = 0;                 // _NET_WM_PID, skipped when 0
-        std::string machine;          // WM_CLIENT_MACHINE, skipped when empty
+        long pid = 0;                  // _NET_WM_PID, skipped when 0
+        std::string machine;           // WM_CLIENT_MACHINE, skipped when empty
     };
     Window creer_fenetre(const ProprietesFenetre& p);
     void definir_fenetre_active(Window f);
