@@ -86,6 +86,7 @@ function tailleFenetre() {
 export function PageSelection() {
   const [infos, setInfos] = useState<InfosSelection | null>(null);
   const [fond, setFond] = useState<string | null>(null);
+  const imageFond = useRef<HTMLImageElement | null>(null);
   const [erreur, setErreur] = useState('');
   const [zone, setZone] = useState<RectanglePage | null>(null);
   const [image, setImage] = useState<HTMLCanvasElement | null>(null);
@@ -145,8 +146,13 @@ export function PageSelection() {
       }
       const lu = await decode;
       if (!vivante) return;
-      if (lu) flushSync(() => setFond(fige.src));
-      else setErreur(FOND_ILLISIBLE);
+      if (lu) {
+        flushSync(() => setFond(fige.src));
+        // The page's own element decodes apart from the loader: ready only
+        // once it can paint.
+        await imageFond.current?.decode().catch(() => undefined);
+        if (!vivante) return;
+      } else setErreur(FOND_ILLISIBLE);
       try {
         await capturesSelectionPrete();
       } catch {
@@ -457,6 +463,7 @@ export function PageSelection() {
     >
       {fond !== null && (
         <img
+          ref={imageFond}
           data-testid="selection-fond"
           src={fond}
           alt=""
