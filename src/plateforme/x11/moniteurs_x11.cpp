@@ -97,15 +97,8 @@ public:
     }
 
     Resultat<PointEcran> position_curseur() override {
-        return m_connexion->avec([](Display* d, PiegeErreurs& piege) -> Resultat<PointEcran> {
-            Window racine, enfant;
-            int rx = 0, ry = 0, fx = 0, fy = 0;
-            unsigned masque = 0;
-            const Bool ici = XQueryPointer(d, DefaultRootWindow(d), &racine, &enfant, &rx, &ry, &fx, &fy, &masque);
-            if (auto e = piege.synchroniser()) return Erreur(*e);
-            if (!ici) return Erreur("le pointeur est sur un autre écran X");
-            return PointEcran{static_cast<double>(rx), static_cast<double>(ry)};
-        });
+        const EtatPointeur e = PIX_ESSAYER(etat_pointeur());
+        return e.position;
     }
 
     Resultat<void> deplacer_curseur(int32_t x, int32_t y) override {
