@@ -17,8 +17,10 @@ public:
     EtatsGeres& operator=(const EtatsGeres&) = delete;
     // Newest first: a state may use older ones until it is gone (a worker
     // thread joined by its state's destructor still reads the database).
+    // The table itself is left as it is until every state is gone, since
+    // such a worker still looks states up in it.
     ~EtatsGeres() {
-        for (auto it = m_ordre.rbegin(); it != m_ordre.rend(); ++it) m_etats.erase(*it);
+        for (auto it = m_ordre.rbegin(); it != m_ordre.rend(); ++it) m_etats.find(*it)->second.reset();
     }
 
     template <class T, class... A>
