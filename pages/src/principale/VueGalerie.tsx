@@ -17,6 +17,7 @@ import { CarteCapture } from './CarteCapture';
 import { estChampTexte } from './clavier';
 import { invaliderCaptures, requeteCaptures, useCaptures, useEcoute } from './donnees';
 import { FicheCapture } from './FicheCapture';
+import { GrilleCaptures } from './GrilleCaptures';
 import { captureDuFragment } from './fragment';
 import { Section } from './Section';
 import { supprimerEnSuite } from './suppression';
@@ -73,6 +74,7 @@ export function VueGalerie() {
   const [erreurGalerie, setErreurGalerie] = useState<string | null>(null);
   const [copiees, setCopiees] = useState<number | null>(null);
   const minuterieCopie = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const [defilement, setDefilement] = useState<HTMLDivElement | null>(null);
 
   // The list on screen changes only when an answer for the current text arrives.
   if (requete.data !== undefined && requete.data !== affichee?.captures) {
@@ -179,7 +181,7 @@ export function VueGalerie() {
   );
 
   return (
-    <Section titre="Captures" actions={actions}>
+    <Section titre="Captures" actions={actions} refDefilement={setDefilement}>
       {captures.length > 0 && (
         <BarreSelection
           cachee={selection.size === 0}
@@ -210,8 +212,10 @@ export function VueGalerie() {
           />
         ))}
       {captures.length > 0 && (
-        <div className="grid grid-cols-[repeat(auto-fill,minmax(220px,1fr))] gap-3 p-4">
-          {captures.map((capture) => (
+        <GrilleCaptures
+          captures={captures}
+          defilement={defilement}
+          carte={(capture) => (
             <CarteCapture
               key={capture.id}
               capture={capture}
@@ -225,8 +229,8 @@ export function VueGalerie() {
                 capturesMenu(capture.id).catch((raison: unknown) => setErreurGalerie(texteErreur(raison)));
               }}
             />
-          ))}
-        </div>
+          )}
+        />
       )}
       {cible !== null && (
         <FicheCapture
