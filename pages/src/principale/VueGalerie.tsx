@@ -59,6 +59,7 @@ function Vide({ icone, titre, texte }: { icone: string; titre: string; texte: st
 
 /** Ids of `selection` still in `captures`; the same set when none left. */
 function garderPresentes(selection: ReadonlySet<IdCapture>, captures: readonly Capture[]): ReadonlySet<IdCapture> {
+  if (selection.size === 0) return selection;
   const presents = new Set(captures.map((c) => c.id));
   const gardees = [...selection].filter((id) => presents.has(id));
   return gardees.length === selection.size ? selection : new Set(gardees);
@@ -83,7 +84,8 @@ export function VueGalerie() {
     setSelection((s) => garderPresentes(s, captures));
   }
   const captures = affichee?.captures ?? [];
-  const selectionnees = captures.filter((c) => selection.has(c.id));
+  // Nothing selected: no pass over the whole list at each render.
+  const selectionnees = selection.size === 0 ? [] : captures.filter((c) => selection.has(c.id));
 
   useEcoute(ecouterCapturesChangee, () => invaliderCaptures(client));
 
