@@ -8,15 +8,15 @@
 // while scrolled through the whole list, and whether its end shows the oldest
 // capture.
 //
-// Debug build, shared 8-core machine at load ~35 from other builds, medians
+// Debug build, shared 8-core machine at load ~33 from other builds, medians
 // of 5 openings. The listing (a 75 MB answer, made faster by another change)
 // is nearly all of the opening; the page's own share is the tab's return:
 //   before (one card element per capture): no card within 120 s, the page
 //     too busy to answer the control channel
-//   after (rows in view only): first cards 13.3 s after the page's start
-//     (listing alone 14.8 s, measured apart), the Galerie tab shown again
-//     over its list 391 ms (198 to 524 ms), 32 cards at most in the page
-//     while scrolled through the list, the end shows capture 1
+//   after (rows in view only): first cards 18.3 s after the page's start
+//     (listing alone, warm, 15.1 s), the Galerie tab shown again over its
+//     list 223 ms (141 to 431 ms), 32 cards at most in the page while
+//     scrolled through the list, the end shows capture 1
 
 #include <algorithm>
 #include <cstdio>
