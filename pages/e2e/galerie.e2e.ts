@@ -453,3 +453,173 @@ test.describe('the capture sheet', () => {
     await expect(page.getByTestId('capture-fiche')).toHaveCount(0);
   });
 });
+
+test.describe('a library of 100,000 captures', () => {
+  const TOTAL = 100_000;
+  /** The most card elements the page may hold at once, whatever the scroll. */
+  const PLAFOND_CARTES = 300;
+
+  /** The fake core lists TOTAL captures, newest (id TOTAL) first, built in the page. */
+  async function ouvrirGrande(page: Page) {
+    const fautes: string[] = [];
+    page.on('pageerror', (e) => fautes.push(e.message));
+    await page.addInitScript({ content: scriptFauxCoeur(contrat, { label: 'principale', reponses: {}, confirmation: true }) });
+    await page.addInitScript(
+      ({ total, base }) => {
+        const liste = Array.from({ length: total }, (_, i) => {
+          const id = total - i;
+          return { ...base, id, fenetre: `Capture ${id}`, vignette: `/c/${id}.vignette.png`, rendu: `/c/${id}.rendu.png` };
+        });
+        (window as unknown as Fenetre).__PIXOMARE__.repondre('captures_lister', liste);
+      },
+      { total: TOTAL, base: captureExemple() },
+    );
+    await page.goto(`${origine()}/index.html`);
+    await expect(page.getByTestId('captures-compteur')).toHaveText(`${TOTAL} captures`);
+    await expect(cartes(page).first()).toBeVisible();
+    return fautes;
+  }
+
+  const zone = (page: Page) => page.getByRole('region', { name: 'Captures' }).locator('.pxm-scrollbar');
+  const defilerA = (page: Page, part: number) =>
+    zone(page).evaluate((el, p) => {
+      el.scrollTop = p * (el.scrollHeight - el.clientHeight);
+    }, part);
+  /** Waits two frames: the grid redraws on the scroll event's frame. */
+  const apresDessin = (page: Page) =>
+    page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const carte = (page: Page, id: number) => page.locator(`[data-testid="capture-carte"][data-id="${id}"]`);
+
+  test('holds a few hundred cards at most while scrolling, and the end shows the last capture', async ({ page }) => {
+    const fautes = await ouvrirGrande(page);
+    expect(await cartes(page).count()).toBeLessThanOrEqual(PLAFOND_CARTES);
+    expect((await ids(page)).slice(0, 3)).toEqual([TOTAL, TOTAL - 1, TOTAL - 2]);
+    // Thumbnails are asked for only by the cards in the page, and lazily.
+    const images = page.locator('[data-testid="capture-carte"] img');
+    expect(await images.count()).toBe(await cartes(page).count());
+    expect(await images.evaluateAll((els) => els.every((e) => e.getAttribute('loading') === 'lazy'))).toBe(true);
+
+    let plus = 0;
+    for (const part of [0.001, 0.1, 0.25, 0.5, 0.75, 0.9, 0.999]) {
+      await defilerA(page, part);
+      await apresDessin(page);
+      const n = await cartes(page).count();
+      expect(n).toBeGreaterThan(0);
+      plus = Math.max(plus, n);
+    }
+    for (let i = 0; i < 20; i += 1) {
+      await page.mouse.move(600, 400);
+      await page.mouse.wheel(0, 3000);
+      await apresDessin(page);
+      plus = Math.max(plus, await cartes(page).count());
+    }
+    expect(plus).toBeLessThanOrEqual(PLAFOND_CARTES);
+
+    // The shown cards follow the list: ids in the page run down by one, whatever the scroll.
+    await defilerA(page, 0.5);
+    await apresDessin(page);
+    const milieu = await ids(page);
+    expect(milieu).toEqual(milieu.map((_, k) => milieu[0]! - k));
+    expect(milieu[0]).toBeLessThan(TOTAL * 0.6);
+    expect(milieu[0]).toBeGreaterThan(TOTAL * 0.4);
+
+    await defilerA(page, 1);
+    await expect(carte(page, 1)).toBeInViewport();
+    await expect(carte(page, 1)).toContainText('Capture 1');
+    expect(fautes).toEqual([]);
+  });
+
+  test('a selection spans rows far apart, survives their leaving the page, and covers the whole list', async ({ page }) => {
+    await ouvrirGrande(page);
+    await carte(page, TOTAL).getByTestId('carte-cocher').click();
+    await defilerA(page, 1);
+    await carte(page, 1).click();
+    await expect(page.getByTestId('selection-compte')).toHaveText('2 sélectionnées');
+    await expect(carte(page, TOTAL)).toHaveCount(0);
+
+    await defilerA(page, 0);
+    await expect(carte(page, TOTAL)).toHaveAttribute('data-cochee', 'true');
+    await expect(carte(page, TOTAL - 1)).toHaveAttribute('data-cochee', 'false');
+    await page.keyboard.press('Control+c');
+    await expect.poll(async () => (await appels(page, 'captures_copier_plusieurs')).map((a) => a.args)).toEqual([{ ids: [TOTAL, 1] }]);
+
+    await page.getByRole('button', { name: 'Tout sélectionner' }).click();
+    await expect(page.getByTestId('selection-compte')).toHaveText(`${TOTAL} sélectionnées`);
+    await defilerA(page, 0.5);
+    await apresDessin(page);
+    expect(await cartes(page).evaluateAll((els) => els.every((e) => e.getAttribute('data-cochee') === 'true'))).toBe(true);
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('selection-barre')).toHaveAttribute('aria-hidden', 'true');
+    await expect(cartes(page).first()).toHaveAttribute('data-cochee', 'false');
+  });
+
+  test('Tab walks the cards past the view and scrolls each focused one into it', async ({ page }) => {
+    await ouvrirGrande(page);
+    await carte(page, TOTAL).locator('button').first().focus();
+    const focalisee = () =>
+      page.evaluate(() => Number(document.activeElement?.closest('[data-testid="capture-carte"]')?.getAttribute('data-id') ?? NaN));
+    // Each card holds four stops: the card itself, its check, edit and delete buttons.
+    for (let i = 0; i < 4 * 60; i += 1) await page.keyboard.press('Tab');
+    expect(await focalisee()).toBe(TOTAL - 60);
+    await expect(page.locator(':focus')).toBeInViewport();
+    expect(await zone(page).evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+    expect(await cartes(page).count()).toBeLessThanOrEqual(PLAFOND_CARTES);
+
+    // Scrolled far away, the focused card stays in the page, and the next key brings it back.
+    await defilerA(page, 0.7);
+    await apresDessin(page);
+    expect(await focalisee()).toBe(TOTAL - 60);
+    await expect(page.locator(':focus')).not.toBeInViewport();
+    await page.keyboard.press('Tab');
+    expect(await focalisee()).toBe(TOTAL - 60);
+    await expect(page.locator(':focus')).toBeInViewport();
+    await expect(page.locator(':focus')).toHaveAttribute('data-testid', 'carte-cocher');
+  });
+
+  test('a window narrowed to fewer columns keeps the first card in view at the top', async ({ page }) => {
+    await ouvrirGrande(page);
+    await defilerA(page, 0.4);
+    await apresDessin(page);
+    // The first card whose top is in view.
+    const premiereEnVue = () =>
+      zone(page).evaluate((el) => {
+        const haut = el.getBoundingClientRect().top;
+        const c = [...document.querySelectorAll('[data-testid="capture-carte"]')].find((e) => e.getBoundingClientRect().top >= haut);
+        return Number(c?.getAttribute('data-id'));
+      });
+    const avant = await premiereEnVue();
+    expect(await page.evaluate(() => getComputedStyle(document.querySelector('[data-rangee]')!).gridTemplateColumns.split(' ').length)).toBe(5);
+    await page.setViewportSize({ width: 800, height: 720 });
+    await expect.poll(() => page.evaluate(() => getComputedStyle(document.querySelector('[data-rangee]')!).gridTemplateColumns.split(' ').length)).toBe(3);
+    await expect(carte(page, avant)).toBeInViewport();
+    // Its row is the first in view: the card three rows before it is not.
+    await expect(carte(page, avant + 9)).not.toBeInViewport();
+  });
+
+  test('the scroll stays where it was across the sheet and a new list from the core', async ({ page }) => {
+    await ouvrirGrande(page);
+    await defilerA(page, 0.3);
+    await apresDessin(page);
+    const haut = await zone(page).evaluate((el) => el.scrollTop);
+    const avant = await ids(page);
+
+    // A card in the middle of the view: the click must not scroll.
+    const auMilieu = await zone(page).evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)?.closest('[data-testid="capture-carte"]')?.getAttribute('data-id');
+    });
+    await carte(page, Number(auMilieu)).click();
+    await expect(page.getByTestId('capture-fiche')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('capture-fiche')).toHaveCount(0);
+    expect(await zone(page).evaluate((el) => el.scrollTop)).toBe(haut);
+    expect(await ids(page)).toEqual(avant);
+
+    const listes = (await recherches(page)).length;
+    await page.evaluate(() => (window as unknown as Fenetre).__PIXOMARE__.emettre('captures://changee', null));
+    await expect.poll(async () => (await recherches(page)).length).toBe(listes + 1);
+    await apresDessin(page);
+    expect(await zone(page).evaluate((el) => el.scrollTop)).toBe(haut);
+    expect(await ids(page)).toEqual(avant);
+  });
+});

@@ -17,6 +17,7 @@ import { CarteCapture } from './CarteCapture';
 import { estChampTexte } from './clavier';
 import { invaliderCaptures, requeteCaptures, useCaptures, useEcoute } from './donnees';
 import { FicheCapture } from './FicheCapture';
+import { GrilleCaptures } from './GrilleCaptures';
 import { captureDuFragment } from './fragment';
 import { Section } from './Section';
 import { supprimerEnSuite } from './suppression';
@@ -58,6 +59,7 @@ function Vide({ icone, titre, texte }: { icone: string; titre: string; texte: st
 
 /** Ids of `selection` still in `captures`; the same set when none left. */
 function garderPresentes(selection: ReadonlySet<IdCapture>, captures: readonly Capture[]): ReadonlySet<IdCapture> {
+  if (selection.size === 0) return selection;
   const presents = new Set(captures.map((c) => c.id));
   const gardees = [...selection].filter((id) => presents.has(id));
   return gardees.length === selection.size ? selection : new Set(gardees);
@@ -73,6 +75,7 @@ export function VueGalerie() {
   const [erreurGalerie, setErreurGalerie] = useState<string | null>(null);
   const [copiees, setCopiees] = useState<number | null>(null);
   const minuterieCopie = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const [defilement, setDefilement] = useState<HTMLDivElement | null>(null);
 
   // The list on screen changes only when an answer for the current text arrives.
   if (requete.data !== undefined && requete.data !== affichee?.captures) {
@@ -81,7 +84,8 @@ export function VueGalerie() {
     setSelection((s) => garderPresentes(s, captures));
   }
   const captures = affichee?.captures ?? [];
-  const selectionnees = captures.filter((c) => selection.has(c.id));
+  // Nothing selected: no pass over the whole list at each render.
+  const selectionnees = selection.size === 0 ? [] : captures.filter((c) => selection.has(c.id));
 
   useEcoute(ecouterCapturesChangee, () => invaliderCaptures(client));
 
@@ -179,7 +183,7 @@ export function VueGalerie() {
   );
 
   return (
-    <Section titre="Captures" actions={actions}>
+    <Section titre="Captures" actions={actions} refDefilement={setDefilement}>
       {captures.length > 0 && (
         <BarreSelection
           cachee={selection.size === 0}
@@ -210,8 +214,10 @@ export function VueGalerie() {
           />
         ))}
       {captures.length > 0 && (
-        <div className="grid grid-cols-[repeat(auto-fill,minmax(220px,1fr))] gap-3 p-4">
-          {captures.map((capture) => (
+        <GrilleCaptures
+          captures={captures}
+          defilement={defilement}
+          carte={(capture) => (
             <CarteCapture
               key={capture.id}
               capture={capture}
@@ -225,8 +231,8 @@ export function VueGalerie() {
                 capturesMenu(capture.id).catch((raison: unknown) => setErreurGalerie(texteErreur(raison)));
               }}
             />
-          ))}
-        </div>
+          )}
+        />
       )}
       {cible !== null && (
         <FicheCapture
