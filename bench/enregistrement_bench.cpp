@@ -8,23 +8,32 @@
 // (ours: this process less the painter thread; ffmpeg: the child) per filmed second; Xvfb's own CPU is given apart, it
 // does the grabs for both.
 //
+// "prise": per grab of the recording grabber, the wait for the server's
+// copy into shared memory + filling the pooled frame (copy out, pointer),
+// wall time. "conversion" and "encodage": per frame sent, conversion counting
+// 0 for a frame that repeats the last capture.
+//
 // Figures of 2026-12-17, 2 cores (taskset -c 0,1) of the shared build
-// machine, other builds running beside (see the report of the run):
-//   copie de l'écran (XShm + RGBA, the screenshot path): 1080p 8.9 ms, 2160p 38 ms
-//   run (60 s)            filmed   frames      dropped  largest lag  queue peak  CPU s/s  Xvfb s/s  convert  encode
-//   ours, ultrafast       59.63 s  1789/1789   0        224.5 ms     8           0.484    0.084     6.00 ms  4.96 ms
-//   ffmpeg x11grab        60.00 s  1800/1800   0        -            -           0.453    0.093     -        -
-//   ours, superfast       29.83 s   895/895    0         87.0 ms     8           0.523    0.083     4.09 ms  5.23 ms
-//   ours, 2160p ultraf.   13.83 s   416/416    0       8460 ms       8           1.547    0.358    36.45 ms 16.72 ms
-// The machine's load average was about 24 during the run; an earlier run
-// (ffmpeg without sound) gave 0.512 for ours against 0.423. Ours costs about
-// as much as ffmpeg's command (within 7 % here), never drops a frame, and
-// keeps its lag under a quarter of a second at 1080p. Preset: ultrafast,
-// the cheaper of the two in CPU over both runs (superfast 0.52 against
-// 0.48 and 0.51); superfast's shorter runs showed smaller lags. A 3840x2160 zone does not keep 30 images a second on two
-// cores: the frames come out late (about 19 a second: 416 frames in
-// 13.8 + 8.5 s), conversion to YUV (swscale, one thread) being the costliest
-// stage; none is dropped, the lag grows instead.
+// machine, other builds running beside (load average about 40, CPU pressure
+// 95 %: these are wall times under contention):
+//   run (60 s)          filmed   frames     drop  lag max    queue  CPU s/s  Xvfb s/s  grab ms    conv ms  enc ms
+//   ours, ultrafast     59.61 s  1789/1789  0      345.6 ms  8      0.406    0.072     0.98+1.46  3.65     5.50
+//   ffmpeg x11grab      60.00 s  1800/1800  0      -         -      0.526    0.089     -          -        -
+//   ours, superfast     29.65 s   890/890   0      473.8 ms  8      0.460    0.082     1.28+1.78  2.82     6.48
+//   ours, 2160p ultraf. 10.95 s   329/329   0     6373.7 ms  8      1.143    0.400     -          3.52    49.43
+// Ours now costs less than ffmpeg's command in the same run (a 16 s run
+// under perf gave 0.451 against 0.457). Before this run ours gave 0.484
+// against 0.453; the conversion took 6.0 ms a frame. What changed: swscale
+// reads the frames as BGRA with full-width chroma input and point sampling
+// (its SIMD input path; BGR0 has none), a frame that repeats the last
+// capture is not converted again, and the grabber's pool keeps every buffer
+// that can be in flight instead of freeing and faulting in 8 MB at each
+// frame once the encoder's queue fills. Preset: ultrafast, the cheaper in
+// CPU (superfast 0.46-0.52 against 0.41-0.48). A 3840x2160 zone does not
+// keep 30 images a second on two cores: the frames come out late (about
+// 19 a second: 329 frames in 10.95 + 6.4 s), the encoder taking both cores;
+// the grabber is then starved and most frames repeat the last capture (its
+// grab figures are CPU waits, left out); none is dropped, the lag grows.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -46,7 +55,6 @@
 #include "outils/processus.hpp"
 #include "outils/xvfb.hpp"
 #include "plateforme/capture_video.hpp"
-#include "plateforme/ecran.hpp"
 #include "plateforme/encodeur_video.hpp"
 #include "video/demarrage_tournage.hpp"
 #include "video/fin_tournage.hpp"
@@ -168,6 +176,30 @@ struct FabriqueMesuree : FabriqueEncodeurs {
     }
 };
 
+// Keeps the recording grabber's figures once it is stopped.
+struct SourceMesuree : SourceCaptureVideo {
+    std::unique_ptr<SourceCaptureVideo> vraie;
+    std::shared_ptr<MesuresCapture> mesures = std::make_shared<MesuresCapture>();
+    struct Enveloppe : CaptureVideo {
+        std::unique_ptr<CaptureVideo> c;
+        std::shared_ptr<MesuresCapture> m;
+        ~Enveloppe() override { arreter(); }
+        void arreter() override {
+            c->arreter();
+            *m = c->mesures();
+        }
+    };
+    Resultat<std::unique_ptr<CaptureVideo>> demarrer(const ReglagesCaptureVideo& r,
+                                                     std::shared_ptr<RecepteurCapture> recepteur) override {
+        auto c = vraie->demarrer(r, std::move(recepteur));
+        if (!c) return Erreur(c.error());
+        auto env = std::make_unique<Enveloppe>();
+        env->c = std::move(*c);
+        env->m = mesures;
+        return std::unique_ptr<CaptureVideo>(std::move(env));
+    }
+};
+
 std::string sonde(const fs::path& mp4, const fs::path& dossier) {
     test::Processus p("/usr/bin/ffprobe",
                       {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
@@ -187,16 +219,19 @@ struct Figures {
     double retard_max_ms = 0;
     size_t file_max = 0;
     double conversion_ms = 0, encodage_ms = 0;
+    // Per grab: waiting for the server's copy into shared memory, then
+    // filling the pooled frame (copy out and pointer).
+    double copie_serveur_ms = 0, remplissage_ms = 0;
 };
 
 void ecrire(const Figures& f) {
     std::printf(
         "%-28s filmé %6.2f s  images %6s / %6llu  perdues %4llu  retard max %7.1f ms  file max %2zu  CPU %5.3f s/s  "
         "Xvfb %5.3f s/s"
-        "  conversion %5.2f ms  encodage %5.2f ms\n",
+        "  prise %5.2f + %4.2f ms  conversion %5.2f ms  encodage %5.2f ms\n",
         f.nom.c_str(), f.filme_s, f.images.c_str(), static_cast<unsigned long long>(f.attendues),
         static_cast<unsigned long long>(f.perdues), f.retard_max_ms, f.file_max, f.cpu_s / f.filme_s,
-        f.xvfb_s / f.filme_s, f.conversion_ms, f.encodage_ms);
+        f.xvfb_s / f.filme_s, f.copie_serveur_ms, f.remplissage_ms, f.conversion_ms, f.encodage_ms);
     std::fflush(stdout);
 }
 
@@ -206,8 +241,9 @@ Figures le_notre(const std::string& nom, const std::string& preset, uint32_t l, 
     Defilement defilement(serveur.affichage(), l, h);
     FabriqueMesuree encodeurs;
     encodeurs.preset = preset;
-    auto captures = creer_source_capture_x11(serveur.affichage());
-    MediaTournage media{encodeurs, *captures, lanceur_son_muet()};
+    SourceMesuree captures;
+    captures.vraie = creer_source_capture_x11(serveur.affichage());
+    MediaTournage media{encodeurs, captures, lanceur_son_muet()};
     LancementTournage lancement;
     lancement.chemin = dossier / "v.mp4";
     lancement.zone = {0, 0, l, h};
@@ -233,6 +269,9 @@ Figures le_notre(const std::string& nom, const std::string& preset, uint32_t l, 
     const double n = static_cast<double>(std::max<uint64_t>(1, encodeurs.mesures->images));
     f.conversion_ms = static_cast<double>(encodeurs.mesures->conversion_ns) / n / 1e6;
     f.encodage_ms = static_cast<double>(encodeurs.mesures->encodage_ns) / n / 1e6;
+    const double prises = static_cast<double>(std::max<uint64_t>(1, captures.mesures->images));
+    f.copie_serveur_ms = static_cast<double>(captures.mesures->copie_serveur_ns) / prises / 1e6;
+    f.remplissage_ms = static_cast<double>(captures.mesures->remplissage_ns) / prises / 1e6;
     return f;
 }
 
@@ -284,22 +323,11 @@ Figures ffmpeg_x11grab(uint32_t l, uint32_t h, int secondes) {
     return f;
 }
 
-// One grab of the whole zone (XShm and the copy out), the first stage.
-double ms_par_copie(uint32_t l, uint32_t h) {
-    test::XvfbPrive serveur(std::to_string(l) + "x" + std::to_string(h) + "x24");
-    auto services = creer_services_ecran_x11(serveur.affichage());
-    const auto debut = Clock::now();
-    for (int i = 0; i < 50; ++i) (void)services.ecran->copier({0, 0, l, h});
-    return std::chrono::duration<double, std::milli>(Clock::now() - debut).count() / 50;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int secondes = argc > 1 ? std::atoi(argv[1]) : 60;
     try {
-        std::printf("copie de l'écran (XShm + conversion RGBA) : 1920x1080 %.2f ms, 3840x2160 %.2f ms\n",
-                    ms_par_copie(1920, 1080), ms_par_copie(3840, 2160));
         ecrire(le_notre("Pixomare 1080p ultrafast", "ultrafast", 1920, 1080, secondes));
         ecrire(ffmpeg_x11grab(1920, 1080, secondes));
         ecrire(le_notre("Pixomare 1080p superfast", "superfast", 1920, 1080, secondes / 2));

@@ -40,6 +40,14 @@ public:
     virtual void perdue(const std::string& cause) = 0;
 };
 
+// Figures for the benchmark: grabs made, and their time (nanoseconds)
+// spent waiting for the display's copy and then filling the frame.
+struct MesuresCapture {
+    uint64_t images = 0;
+    uint64_t copie_serveur_ns = 0;
+    uint64_t remplissage_ns = 0;
+};
+
 // A running capture. Images come only when the zone changed (or the
 // pointer, when drawn), at most one per `intervalle_min`.
 class CaptureVideo {
@@ -48,6 +56,7 @@ public:
     virtual ~CaptureVideo() = default;
     // Asks the capture to end and waits for its thread; safe to call twice.
     virtual void arreter() = 0;
+    virtual MesuresCapture mesures() const { return {}; }
 };
 
 class SourceCaptureVideo {

@@ -6,6 +6,7 @@
 #include "commun/saturation.hpp"
 #include "plateforme/fichier_provisoire.hpp"
 #include "video/abandon_tournage.hpp"
+#include "video/entrees_effets.hpp"
 #include "video/horaire_images.hpp"
 #include "video/journal_souris.hpp"
 
@@ -32,8 +33,11 @@ Resultat<void> encoder_enregistrement(Tournage tournage, EffetsPartages effets, 
     if (effets) {
         {
             auto e = effets->verrouiller_malgre_poison();
+            // Events still queued belong to the log too.
+            recueillir_entrees(*e);
             entrees.emplace(e->journal, e->debut);
         }
+        // The last holder's release stops the intake and waits for it.
         effets.reset();
     }
 

@@ -6,9 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "outils/entrees_x.hpp"
 #include "outils/processus.hpp"
 #include "outils/xvfb.hpp"
 #include "plateforme/capture_video.hpp"
+
+// After gtest: X defines None.
+#include <X11/extensions/Xfixes.h>
 
 using namespace pixomare;
 using namespace pixomare::test;
@@ -99,4 +103,56 @@ TEST(CaptureVideoX11, ZoneHorsDeLEcranLivreLaTailleSansPixels) {
     (*capture)->arreter();
     EXPECT_EQ(recepteur->images[0].largeur_ecran, 640u);
     EXPECT_FALSE(recepteur->images[0].zone);
+}
+
+TEST(CaptureVideoX11, LeCurseurEstDessineDansLesImagesQuandIlEstDemande) {
+    XvfbPrive serveur{"640x480x24"};
+    ClientX client{serveur.affichage()};
+    Display* d = client.affichage();
+    remplir(d, 0, 0, 640, 480, 0x808080);
+    ASSERT_TRUE(xdotool(serveur.affichage(), {"mousemove", "110", "108"}));
+    // The pointer as the server shows it, hot spot included.
+    XFixesCursorImage* c = XFixesGetCursorImage(d);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->x, 110);
+    // B, G, R, X like the frames.
+    std::vector<uint8_t> attendue(64u * 48u * 4u, 0x80);
+    size_t touches = 0;
+    for (int j = 0; j < c->height; ++j)
+        for (int i = 0; i < c->width; ++i) {
+            const int x = c->x - c->xhot + i - 100, y = c->y - c->yhot + j - 100;
+            const auto p = static_cast<uint32_t>(c->pixels[j * c->width + i]);
+            const uint32_t a = p >> 24;
+            if (x < 0 || y < 0 || x >= 64 || y >= 48 || a == 0) continue;
+            ++touches;
+            // Premultiplied colour over the grey.
+            uint8_t* q = &attendue[static_cast<size_t>(y * 64 + x) * 4];
+            for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(((p >> (8 * k)) & 0xff) + 0x80 * (255 - a) / 255);
+        }
+    XFree(c);
+    ASSERT_GT(touches, 20u);
+
+    for (const bool curseur : {true, false}) {
+        SCOPED_TRACE(curseur);
+        auto recepteur = std::make_shared<RecepteurCompteur>();
+        ReglagesCaptureVideo r;
+        r.x = 100;
+        r.y = 100;
+        r.largeur = 64;
+        r.hauteur = 48;
+        r.curseur = curseur;
+        auto capture = creer_source_capture_x11(serveur.affichage())->demarrer(r, recepteur);
+        ASSERT_TRUE(capture) << capture.error();
+        ASSERT_TRUE(attendre_que([&] { return recepteur->nombre() >= 1; }));
+        (*capture)->arreter();
+        const auto& trame = *recepteur->images[0].zone;
+        size_t differents = 0;
+        for (size_t i = 0; i < trame.pixels.size(); i += 4)
+            for (size_t k = 0; k < 3; ++k)
+                if (trame.pixels[i + k] != (curseur ? attendue[i + k] : 0x80)) {
+                    ++differents;
+                    break;
+                }
+        EXPECT_EQ(differents, 0u);
+    }
 }

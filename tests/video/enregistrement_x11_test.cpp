@@ -7,12 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "faux/media_faux.hpp"
 #include "outils/dossier_temp.hpp"
+#include "outils/entrees_x.hpp"
 #include "outils/processus.hpp"
 #include "outils/xvfb.hpp"
 #include "plateforme/capture_video.hpp"
 #include "plateforme/encodeur_video.hpp"
+#include "plateforme/entrees_souris.hpp"
 #include "video/demarrage_tournage.hpp"
+#include "video/entrees_effets.hpp"
 #include "video/fin_tournage.hpp"
 
 using namespace pixomare;
@@ -160,4 +164,79 @@ TEST(EnregistrementX11, UnVraiMp4DUneZoneQuiBouge) {
         plus_differents = std::max(plus_differents, differents);
     }
     EXPECT_GT(plus_differents, 320u * 4u);
+}
+
+TEST(EnregistrementX11, LeJournalDeLaSourisDesClicsEnvoyes) {
+    XvfbPrive serveur{"1920x1080x24"};
+    DossierTemp dossier;
+    HorlogeFausse horloge;
+    horloge.avance = false;
+    auto encodeurs = creer_fabrique_encodeurs_ffmpeg();
+    auto captures = creer_source_capture_x11(serveur.affichage());
+    auto entrees = creer_source_entrees_x11(serveur.affichage());
+    MediaTournage media{*encodeurs, *captures, lanceur_son_muet()};
+    LancementTournage lancement;
+    lancement.chemin = dossier / "2026-12" / "video.mp4";
+    lancement.zone = {16, 16, 320, 240};
+    lancement.horloge = horloge.horloge();
+
+    // The intake starts a second before the first frame.
+    horloge.ns = -1'000'000'000;
+    auto effets = std::make_shared<Verrou<EtatEffets>>();
+    {
+        auto e = effets->verrouiller_malgre_poison();
+        e->origine_zone = {16, 16};
+        auto r = ecouter_souris(*e, *entrees, lancement.horloge);
+        ASSERT_TRUE(r) << r.error();
+    }
+    // Each step: the clock is set, xdotool sends, and the step waits until
+    // the intake has taken the events in, so they bear that time.
+    const auto au = [&](double secondes, const std::vector<std::string>& envoi,
+                        const std::function<bool(const EtatEffets&)>& pris, bool recueillir = true) {
+        horloge.ns = static_cast<int64_t>(secondes * 1e9);
+        ASSERT_TRUE(xdotool(serveur.affichage(), envoi));
+        ASSERT_TRUE(attendre_que([&] {
+            auto e = effets->verrouiller_malgre_poison();
+            if (recueillir) recueillir_entrees(*e);
+            return pris(*e);
+        }));
+    };
+    const auto notes = [](size_t n) { return [n](const EtatEffets& e) { return e.journal.size() == n; }; };
+    // Before the first frame: not in the file.
+    au(-0.5, {"mousemove", "20", "20"}, notes(1));
+
+    horloge.ns = 0;
+    auto demarre = demarrer_encodeur_et_capture(lancement, media);
+    ASSERT_TRUE(demarre) << demarre.error();
+    const auto moteur = demarre->tournage.moteur;
+    ASSERT_TRUE(attendre_que([&] { return moteur->images_envoyees >= 1; }));
+
+    au(0.5, {"mousemove", "116", "66"}, notes(2));
+    au(1.0, {"click", "1"}, notes(4));
+    // Outside the zone: negative positions, kept as they are.
+    au(1.25, {"mousemove", "6", "6"}, notes(5));
+    // Too soon after the last move: the position follows, the log does not.
+    au(1.26, {"mousemove", "7", "7"}, [](const EtatEffets& e) { return e.x == -9.0f && e.journal.size() == 5; });
+    // The wheel gives nothing.
+    au(1.5, {"click", "4", "click", "3"}, notes(7));
+    // Left in the queue: the end takes it in.
+    au(
+        1.75, {"click", "2"}, [&](const EtatEffets& e) { return e.souris->verrouiller_malgre_poison()->size() == 2; },
+        false);
+
+    horloge.ns = 2'000'000'000;
+    auto fin = encoder_enregistrement(std::move(demarre->tournage), std::move(effets),
+                                      [&](VideoTerminee, const fs::path&) -> Resultat<void> { return {}; });
+    ASSERT_TRUE(fin) << fin.error();
+    std::ifstream f(dossier / "2026-12" / "video.souris.json", std::ios::binary);
+    const std::string texte{std::istreambuf_iterator<char>(f), {}};
+    EXPECT_EQ(texte, R"({"evenements":[{"bouton":null,"geste":"bouge","ms":500,"x":100,"y":50},)"
+                     R"({"bouton":"gauche","geste":"appui","ms":1000,"x":100,"y":50},)"
+                     R"({"bouton":"gauche","geste":"relache","ms":1000,"x":100,"y":50},)"
+                     R"({"bouton":null,"geste":"bouge","ms":1250,"x":-10,"y":-10},)"
+                     R"({"bouton":"droit","geste":"appui","ms":1500,"x":-9,"y":-9},)"
+                     R"({"bouton":"droit","geste":"relache","ms":1500,"x":-9,"y":-9},)"
+                     R"({"bouton":"milieu","geste":"appui","ms":1750,"x":-9,"y":-9},)"
+                     R"({"bouton":"milieu","geste":"relache","ms":1750,"x":-9,"y":-9}],)"
+                     R"("version":1,"zone":{"hauteur":240,"largeur":320}})");
 }

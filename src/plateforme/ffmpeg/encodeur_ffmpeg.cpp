@@ -2,17 +2,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "commun/cause_systeme.hpp"
 #include "commun/saturation.hpp"
-#include "plateforme/encodeur_video.hpp"
+#include "plateforme/encodeur_en_file.hpp"
 #include "plateforme/ffmpeg/ffmpeg.hpp"
 
 namespace pixomare {
@@ -21,73 +18,31 @@ namespace {
 using namespace ffmpeg;
 namespace fs = std::filesystem;
 
-// About a quarter of a second of picture waits at most; past that the
-// render thread is held back rather than memory growing.
-constexpr size_t IMAGES_EN_FILE_MAX = 8;
-constexpr size_t MESSAGES_EN_FILE_MAX = 256;
-
 uint64_t ns_depuis(std::chrono::steady_clock::time_point t) {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t).count());
 }
 
-struct Message {
-    TramePartagee trame;
-    int64_t horodatage = 0;
-    std::vector<int16_t> son;
-};
-
-class EncodeurFfmpeg : public EncodeurVideo {
+// One MP4 written by the FFmpeg libraries, under a hidden name until it is
+// complete.
+class CodageFfmpeg : public CodageMedia {
 public:
-    static Resultat<std::unique_ptr<EncodeurFfmpeg>> creer(const ProfilEncodage& p, const fs::path& chemin);
-    ~EncodeurFfmpeg() override { abandonner(); }
+    static Resultat<std::unique_ptr<CodageFfmpeg>> creer(const ProfilEncodage& p, const fs::path& chemin);
 
-    Resultat<void> envoyer_image(TramePartagee trame, int64_t horodatage) override {
-        if (!trame || trame->largeur != m_profil.largeur || trame->hauteur != m_profil.hauteur)
-            return Erreur("image de taille inattendue");
-        Message m;
-        m.trame = std::move(trame);
-        m.horodatage = horodatage;
-        return deposer(std::move(m));
-    }
-
-    Resultat<void> envoyer_son(std::span<const int16_t> e) override {
-        if (e.empty()) return {};
-        Message m;
-        m.son.assign(e.begin(), e.end());
-        return deposer(std::move(m));
-    }
+    Resultat<void> image(const TramePartagee& trame, int64_t horodatage) override;
+    Resultat<void> son(std::span<const int16_t> echantillons) override;
 
     Resultat<void> terminer() override {
-        {
-            std::lock_guard g(m_mutex);
-            if (m_fini) return Erreur("encodeur déjà fermé");
-            m_fin_demandee = true;
-        }
-        m_change.notify_all();
-        if (m_fil.joinable()) m_fil.join();
-        std::lock_guard g(m_mutex);
-        m_fini = true;
-        auto r = m_erreur ? Resultat<void>(Erreur(*m_erreur)) : placer();
-        if (!r) {
-            m_sortie.reset();
-            std::error_code ignoree;
-            fs::remove(m_provisoire, ignoree);
-        }
+        auto r = son({});
+        if (r) r = envoyer_au_codec(m_video.get(), m_flux_video, nullptr);
+        if (r) r = envoyer_au_codec(m_audio.get(), m_flux_audio, nullptr);
+        if (r)
+            if (int e = av_write_trailer(m_sortie.get()); e < 0) r = Erreur(echec("fin du MP4", e));
+        if (r) r = placer();
         return r;
     }
 
     void abandonner() override {
-        {
-            std::lock_guard g(m_mutex);
-            m_abandon = true;
-            m_file.clear();
-        }
-        m_change.notify_all();
-        if (m_fil.joinable()) m_fil.join();
-        std::lock_guard g(m_mutex);
-        if (m_fini) return;
-        m_fini = true;
         // No trailer: the muxer is let go as it stands, and its file with it.
         m_sortie.reset();
         std::error_code ignoree;
@@ -100,7 +55,7 @@ public:
     }
 
 private:
-    EncodeurFfmpeg(const ProfilEncodage& p, fs::path chemin) : m_profil(p), m_chemin(std::move(chemin)) {
+    CodageFfmpeg(const ProfilEncodage& p, fs::path chemin) : m_profil(p), m_chemin(std::move(chemin)) {
         m_provisoire = m_chemin.parent_path() / ("." + m_chemin.filename().string() + ".partiel");
     }
 
@@ -108,27 +63,7 @@ private:
     Resultat<void> ouvrir_video(const AVOutputFormat* format);
     Resultat<void> ouvrir_son(const AVOutputFormat* format);
     Resultat<void> placer();
-    void boucle();
-    Resultat<void> encoder_image(const Message& m);
-    Resultat<void> encoder_son(const std::vector<int16_t>& son);
     Resultat<void> envoyer_au_codec(AVCodecContext* codec, AVStream* flux, AVFrame* image);
-
-    Resultat<void> deposer(Message m) {
-        std::unique_lock g(m_mutex);
-        const bool image = static_cast<bool>(m.trame);
-        m_change.wait(g, [&] {
-            return m_erreur || m_abandon || m_fin_demandee ||
-                   (m_file.size() < MESSAGES_EN_FILE_MAX && (!image || m_images_en_file < IMAGES_EN_FILE_MAX));
-        });
-        if (m_erreur) return Erreur(*m_erreur);
-        if (m_abandon || m_fin_demandee) return Erreur("encodeur fermé");
-        if (image) ++m_images_en_file;
-        m_file.push_back(std::move(m));
-        m_mesures.file_max = std::max(m_mesures.file_max, m_images_en_file);
-        g.unlock();
-        m_change.notify_all();
-        return {};
-    }
 
     ProfilEncodage m_profil;
     fs::path m_chemin, m_provisoire;
@@ -138,31 +73,29 @@ private:
     AVStream* m_flux_audio = nullptr;
     Conversion m_conversion;
     Image m_image_yuv, m_image_son;
+    // The frame whose conversion m_image_yuv holds.
+    TramePartagee m_convertie;
     Paquet m_paquet;
     std::vector<float> m_gauche, m_droite;
     int64_t m_echantillons = 0;
-
+    // Read by the benchmark while the queue's thread writes.
     mutable std::mutex m_mutex;
-    std::condition_variable m_change;
-    std::deque<Message> m_file;
-    size_t m_images_en_file = 0;
-    bool m_fin_demandee = false, m_abandon = false, m_fini = false;
-    std::optional<std::string> m_erreur;
     MesuresEncodeur m_mesures;
-    std::thread m_fil;
 };
 
-Resultat<std::unique_ptr<EncodeurFfmpeg>> EncodeurFfmpeg::creer(const ProfilEncodage& p, const fs::path& chemin) {
+Resultat<std::unique_ptr<CodageFfmpeg>> CodageFfmpeg::creer(const ProfilEncodage& p, const fs::path& chemin) {
     if (p.largeur < 16 || p.hauteur < 16 || p.largeur % 2 || p.hauteur % 2)
         return Erreur("taille d'image impaire ou trop petite");
     if (p.canaux != 2) return Erreur("seul le son stéréo est pris");
-    std::unique_ptr<EncodeurFfmpeg> e(new EncodeurFfmpeg(p, chemin));
-    PIX_VERIFIER(e->ouvrir());
-    e->m_fil = std::thread([raw = e.get()] { raw->boucle(); });
+    std::unique_ptr<CodageFfmpeg> e(new CodageFfmpeg(p, chemin));
+    if (auto r = e->ouvrir(); !r) {
+        e->abandonner();
+        return Erreur(r.error());
+    }
     return e;
 }
 
-Resultat<void> EncodeurFfmpeg::ouvrir() {
+Resultat<void> CodageFfmpeg::ouvrir() {
     AVFormatContext* brut = nullptr;
     if (int r = avformat_alloc_output_context2(&brut, nullptr, "mp4", nullptr); r < 0)
         return Erreur(echec("format MP4", r));
@@ -182,7 +115,7 @@ Resultat<void> EncodeurFfmpeg::ouvrir() {
     return {};
 }
 
-Resultat<void> EncodeurFfmpeg::ouvrir_video(const AVOutputFormat* format) {
+Resultat<void> CodageFfmpeg::ouvrir_video(const AVOutputFormat* format) {
     const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
     if (!x264) return Erreur("encodeur libx264 absent de FFmpeg");
     m_video.reset(avcodec_alloc_context3(x264));
@@ -226,8 +159,14 @@ Resultat<void> EncodeurFfmpeg::ouvrir_video(const AVOutputFormat* format) {
     m_image_yuv->color_range = c->color_range;
     if (int r = av_frame_get_buffer(m_image_yuv.get(), 0); r < 0) return Erreur(echec("image YUV", r));
 
-    m_conversion.reset(sws_getContext(c->width, c->height, AV_PIX_FMT_BGR0, c->width, c->height, AV_PIX_FMT_YUV420P,
-                                      SWS_POINT, nullptr, nullptr, nullptr));
+    // The fourth byte is read as alpha, which a YUV picture drops: BGRA
+    // takes swscale's SIMD input path, which BGR0 lacks. Full-width chroma
+    // input with point sampling lets that path do the chroma too; each 2x2
+    // block takes the chroma of one of its pixels (the vertical halving
+    // already did). This cut the conversion by about a third (1080p: 2.5-3.0
+    // ms against 3.6-4.0 ms a frame).
+    m_conversion.reset(sws_getContext(c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height, AV_PIX_FMT_YUV420P,
+                                      SWS_POINT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));
     if (!m_conversion) return Erreur("conversion BGRA vers YUV refusée");
     // Full-range RGB in, limited-range BT.709 out, as the stream says.
     sws_setColorspaceDetails(m_conversion.get(), sws_getCoefficients(SWS_CS_ITU709), 1,
@@ -235,7 +174,7 @@ Resultat<void> EncodeurFfmpeg::ouvrir_video(const AVOutputFormat* format) {
     return {};
 }
 
-Resultat<void> EncodeurFfmpeg::ouvrir_son(const AVOutputFormat* format) {
+Resultat<void> CodageFfmpeg::ouvrir_son(const AVOutputFormat* format) {
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!aac) return Erreur("encodeur AAC absent de FFmpeg");
     m_audio.reset(avcodec_alloc_context3(aac));
@@ -257,59 +196,24 @@ Resultat<void> EncodeurFfmpeg::ouvrir_son(const AVOutputFormat* format) {
     return {};
 }
 
-void EncodeurFfmpeg::boucle() {
-    for (;;) {
-        Message m;
-        bool fin = false;
-        {
-            std::unique_lock g(m_mutex);
-            m_change.wait(g, [&] { return m_abandon || m_fin_demandee || !m_file.empty(); });
-            if (m_abandon) return;
-            if (m_file.empty()) {
-                fin = true;
-            } else {
-                m = std::move(m_file.front());
-                m_file.pop_front();
-                if (m.trame) --m_images_en_file;
-            }
-        }
-        m_change.notify_all();
-        Resultat<void> r;
-        if (fin) {
-            r = encoder_son({});
-            if (r) r = envoyer_au_codec(m_video.get(), m_flux_video, nullptr);
-            if (r) r = envoyer_au_codec(m_audio.get(), m_flux_audio, nullptr);
-            if (r)
-                if (int e = av_write_trailer(m_sortie.get()); e < 0) r = Erreur(echec("fin du MP4", e));
-        } else if (m.trame) {
-            r = encoder_image(m);
-        } else {
-            r = encoder_son(m.son);
-        }
-        if (!r) {
-            std::lock_guard g(m_mutex);
-            m_erreur = r.error();
-            m_file.clear();
-            m_images_en_file = 0;
-        }
-        if (!r || fin) {
-            m_change.notify_all();
-            return;
-        }
-    }
-}
-
-Resultat<void> EncodeurFfmpeg::encoder_image(const Message& m) {
+Resultat<void> CodageFfmpeg::image(const TramePartagee& trame, int64_t horodatage) {
     const auto debut = std::chrono::steady_clock::now();
-    // The codec may still hold the last picture: a fresh buffer then.
+    // The codec may still hold the last picture: a fresh buffer then, with
+    // the same pixels.
     if (int r = av_frame_make_writable(m_image_yuv.get()); r < 0) return Erreur(echec("image YUV", r));
-    const uint8_t* source[1] = {m.trame->pixels.data()};
-    const int pas[1] = {static_cast<int>(4 * m.trame->largeur)};
-    sws_scale(m_conversion.get(), source, pas, 0, static_cast<int>(m.trame->hauteur), m_image_yuv->data,
-              m_image_yuv->linesize);
+    // The render thread sends the latest capture again while the screen is
+    // still: its conversion is already there. Holding it keeps its buffer
+    // from being reused, so the same address is the same picture.
+    if (trame != m_convertie) {
+        const uint8_t* source[1] = {trame->pixels.data()};
+        const int pas[1] = {static_cast<int>(4 * trame->largeur)};
+        sws_scale(m_conversion.get(), source, pas, 0, static_cast<int>(trame->hauteur), m_image_yuv->data,
+                  m_image_yuv->linesize);
+        m_convertie = trame;
+    }
     const auto converti = std::chrono::steady_clock::now();
     // 100 ns units to frames, to the nearest: n × 10⁷ ÷ 30 truncated comes back as n.
-    m_image_yuv->pts = av_rescale_q_rnd(m.horodatage, {1, 10'000'000}, m_video->time_base,
+    m_image_yuv->pts = av_rescale_q_rnd(horodatage, {1, 10'000'000}, m_video->time_base,
                                         static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
     auto r = envoyer_au_codec(m_video.get(), m_flux_video, m_image_yuv.get());
     std::lock_guard g(m_mutex);
@@ -320,12 +224,12 @@ Resultat<void> EncodeurFfmpeg::encoder_image(const Message& m) {
     return r;
 }
 
-Resultat<void> EncodeurFfmpeg::encoder_son(const std::vector<int16_t>& son) {
-    for (size_t i = 0; i + 1 < son.size(); i += 2) {
-        m_gauche.push_back(static_cast<float>(son[i]) / 32768.0f);
-        m_droite.push_back(static_cast<float>(son[i + 1]) / 32768.0f);
+Resultat<void> CodageFfmpeg::son(std::span<const int16_t> echantillons) {
+    for (size_t i = 0; i + 1 < echantillons.size(); i += 2) {
+        m_gauche.push_back(static_cast<float>(echantillons[i]) / 32768.0f);
+        m_droite.push_back(static_cast<float>(echantillons[i + 1]) / 32768.0f);
     }
-    const bool vider = son.empty();
+    const bool vider = echantillons.empty();
     const size_t taille = static_cast<size_t>(m_audio->frame_size);
     while (m_gauche.size() >= taille || (vider && !m_gauche.empty())) {
         const size_t n = std::min(taille, m_gauche.size());
@@ -353,7 +257,7 @@ Resultat<void> EncodeurFfmpeg::encoder_son(const std::vector<int16_t>& son) {
     return {};
 }
 
-Resultat<void> EncodeurFfmpeg::envoyer_au_codec(AVCodecContext* codec, AVStream* flux, AVFrame* image) {
+Resultat<void> CodageFfmpeg::envoyer_au_codec(AVCodecContext* codec, AVStream* flux, AVFrame* image) {
     if (int r = avcodec_send_frame(codec, image); r < 0) return Erreur(echec("encodage", r));
     for (;;) {
         int r = avcodec_receive_packet(codec, m_paquet.get());
@@ -366,7 +270,7 @@ Resultat<void> EncodeurFfmpeg::envoyer_au_codec(AVCodecContext* codec, AVStream*
     }
 }
 
-Resultat<void> EncodeurFfmpeg::placer() {
+Resultat<void> CodageFfmpeg::placer() {
     m_sortie.reset();
     // Flushed to disk before it takes the final name.
     const int fd = ::open(m_provisoire.c_str(), O_RDONLY | O_CLOEXEC);
@@ -385,9 +289,9 @@ Resultat<void> EncodeurFfmpeg::placer() {
 class FabriqueFfmpeg : public FabriqueEncodeurs {
 public:
     Resultat<std::unique_ptr<EncodeurVideo>> ouvrir(const ProfilEncodage& p, const fs::path& chemin) override {
-        auto e = EncodeurFfmpeg::creer(p, chemin);
+        auto e = CodageFfmpeg::creer(p, chemin);
         if (!e) return Erreur(e.error());
-        return std::unique_ptr<EncodeurVideo>(std::move(*e));
+        return encodeur_en_file(std::move(*e), p.largeur, p.hauteur);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace {
 
 using namespace x11;
 using Horloge = std::chrono::steady_clock;
+
+uint64_t ns_entre(Horloge::time_point a, Horloge::time_point b) {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
+}
 
 struct Rect {
     int64_t x = 0, y = 0, l = 0, h = 0;
@@ -92,6 +97,10 @@ public:
         m_arret = true;
         if (m_fil.joinable()) m_fil.join();
     }
+    MesuresCapture mesures() const override {
+        std::lock_guard g(m_mutex_mesures);
+        return m_mesures;
+    }
 
 private:
     void boucle();
@@ -106,6 +115,8 @@ private:
     std::shared_ptr<RecepteurCapture> m_recepteur;
     std::atomic<bool> m_arret{false};
     std::unique_ptr<XFixesCursorImage, LibererCurseur> m_curseur;
+    mutable std::mutex m_mutex_mesures;
+    MesuresCapture m_mesures;
     std::thread m_fil;
 };
 
@@ -163,7 +174,11 @@ void CaptureX11::boucle() {
         XEvent e;
         XNextEvent(d, &e);
     }
-    auto reserve = ReserveTrames::creer(m_reglages.largeur, m_reglages.hauteur);
+    // Keeps as many buffers as can be in flight (the encoder's queue of 8,
+    // the frame it encodes and the one whose conversion it keeps, the latest
+    // image, the one being filled): a buffer freed and made again costs
+    // its page faults and zeroing at every frame once the queue fills.
+    auto reserve = ReserveTrames::creer(m_reglages.largeur, m_reglages.hauteur, 12);
     XImage* image = m_segment.image();
     const size_t ligne = size_t{4} * m_reglages.largeur;
 
@@ -180,11 +195,13 @@ void CaptureX11::boucle() {
 
         ImageCapturee capture{largeur_ecran, hauteur_ecran, nullptr};
         if (dedans) {
+            const auto debut = Horloge::now();
             if (!XShmGetImage(d, racine, image, static_cast<int>(zone.x), static_cast<int>(zone.y), AllPlanes)) {
                 m_recepteur->perdue("copie de l'écran X refusée" +
                                     (piege.synchroniser() ? " (" + *piege.synchroniser() + ")" : std::string()));
                 break;
             }
+            const auto copiee = Horloge::now();
             auto trame = reserve->prendre();
             for (uint32_t j = 0; j < m_reglages.hauteur; ++j)
                 std::memcpy(&trame->pixels[j * ligne],
@@ -193,6 +210,10 @@ void CaptureX11::boucle() {
                 dessiner_curseur(*trame, *m_curseur, int64_t{m_curseur->x} - m_curseur->xhot - zone.x,
                                  int64_t{m_curseur->y} - m_curseur->yhot - zone.y);
             capture.zone = std::move(trame);
+            std::lock_guard g(m_mutex_mesures);
+            ++m_mesures.images;
+            m_mesures.copie_serveur_ns += ns_entre(debut, copiee);
+            m_mesures.remplissage_ns += ns_entre(copiee, Horloge::now());
         }
         auto r = m_recepteur->recevoir(capture);
         if (!r || *r) break;
