@@ -4,7 +4,14 @@
 // on every core, by a fresh recogniser per image and by the `tesseract`
 // command on the same PNG with the same language; then the text of a
 // 600 x 200 zone (`captures_selection_texte`) with and without the warm
-// recogniser. Figures: bench/lecture_texte.md.
+// recogniser.
+//
+// 17 December 2026, 8 cores at load 27-36 (see bench/lecture_texte.md):
+//   dense screen   one engine 4996 ms | 8 engines 3735 ms | command 4456 ms
+//                  (before: one engine 3130 ms vs command 3772 ms)
+//   buttons        229 ms, 0 of 15 words missing | command 7 missing
+//                  (before: the 7 button words missing)
+//   zone 600x200   warm 202 ms | models loaded per read 539 ms
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <fcntl.h>

@@ -24,8 +24,9 @@ public:
     // as the recogniser gives them (UTF-8). No text gives no line. The error
     // is the recogniser's cause.
     virtual Resultat<std::vector<std::string>> lire_lignes(const ImageRgba& image) = 0;
-    // The same, on up to `moteurs` engines at once: the layout is analysed
-    // once and its lines shared out, their text joined in reading order.
+    // The same, on up to `moteurs` engines at once: the layout of a large
+    // image is analysed once and its lines shared out, their text joined in
+    // reading order.
     virtual Resultat<std::vector<std::string>> lire_lignes_en_parallele(const ImageRgba& image, uint32_t moteurs) {
         (void)moteurs;
         return lire_lignes(image);

@@ -25,6 +25,9 @@ constexpr uint32_t DIMENSION_MAX = 32767;
 // Screens have no resolution of their own; without one the engine guesses
 // it from the letters' size, once per image.
 constexpr int RESOLUTION_ECRAN = 96;
+// Below this, sharing the page out costs more than it saves: a zone, a
+// dialog, a window's corner are read whole on one engine.
+constexpr uint64_t PIXELS_MIN_EN_PARALLELE = 500'000;
 // Room left around a piece's box, so that its accents and descenders stay in.
 constexpr int MARGE_LIGNE = 2;
 
@@ -213,7 +216,8 @@ public:
 
     Resultat<std::vector<std::string>> lire_lignes_en_parallele(const ImageRgba& image, uint32_t moteurs) override {
         moteurs = std::min(moteurs, m_reserve.limite());
-        if (moteurs <= 1) return lire_lignes(image);
+        if (moteurs <= 1 || static_cast<uint64_t>(image.largeur) * image.hauteur < PIXELS_MIN_EN_PARALLELE)
+            return lire_lignes(image);
         PIX_VERIFIER(verifier(image));
         sans_fils_du_moteur();
         const ImageGrise grise = normaliser_pour_lecture(image);
