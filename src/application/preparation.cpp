@@ -92,7 +92,9 @@ Resultat<void> preparer_application(bool dev, Application& app) {
 
     // The workers started from here look states up from their own threads:
     // the text reader's channel is the last state registered.
-    preparer_lecture_texte(app);
+    preparer_lecture_texte(app, [&app] {
+        return phase_video(*app.etat<EtatVideo>().enregistrement.verrouiller_malgre_poison()) == PhaseVideo::lance;
+    });
     preparer_raccourcis(app, [&app](ModeSelection mode) { menu_lancer_capture(app, static_cast<int>(mode), 0); });
     app.etats().fermer();
     // The shortcuts come after the update thread and start the text reader.

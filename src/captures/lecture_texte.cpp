@@ -12,6 +12,7 @@
 #include "captures/capture.hpp"
 #include "captures/dossier_captures.hpp"
 #include "captures/fichiers_capture.hpp"
+#include "captures/lecteur_chaud.hpp"
 #include "captures/signaux.hpp"
 #include "captures/texte.hpp"
 #include "captures/texte_image.hpp"
@@ -64,13 +65,17 @@ class Lecture {
 public:
     Lecture(Application& app, CanalLectureTexte& canal, OutilsLectureTexte outils)
         : m_app(app), m_canal(canal), m_outils(std::move(outils)) {
-        if (!m_outils.lecteur) m_outils.lecteur = [&app] { return ouvrir_lecteur_texte(app.environnement()); };
+        if (!m_outils.lecteur) m_outils.lecteur = [&app] { return lecteur_texte_chaud(app); };
+        if (!m_outils.moteurs) m_outils.moteurs = [&app] { return moteurs_lecture_texte(app); };
         if (!m_outils.horloge) m_outils.horloge = [] { return std::chrono::steady_clock::now(); };
     }
 
     // The first pass needs no wake-up: captures left unread by an earlier
     // run are read first.
     void boucle() {
+        // Warm from the start: the zone reading shares this recogniser and
+        // must not wait for its models. A failure is retried on an image.
+        if (auto l = m_outils.lecteur()) m_lecteur = std::move(*l);
         do {
             try {
                 passe();
@@ -117,7 +122,7 @@ private:
         try {
             const auto image = PIX_ESSAYER(lire_image_fichier(chemin));
             if (!m_lecteur) m_lecteur = PIX_ESSAYER(m_outils.lecteur());
-            return lire_texte_image(*m_lecteur, image);
+            return lire_texte_image(*m_lecteur, image, m_outils.moteurs());
         } catch (...) {
             return Erreur(texte_interruption(std::current_exception()));
         }
@@ -126,13 +131,15 @@ private:
     Application& m_app;
     CanalLectureTexte& m_canal;
     OutilsLectureTexte m_outils;
-    std::unique_ptr<LecteurTexte> m_lecteur;
+    std::shared_ptr<LecteurTexte> m_lecteur;
     AnnonceLimitee m_annonce;
 };
 
 }  // namespace
 
-void preparer_lecture_texte(Application& app) {
+void preparer_lecture_texte(Application& app, std::function<bool()> enregistrement_en_cours) {
+    app.etats().enregistrer<LecteurTexteChaud>([&app] { return ouvrir_lecteur_texte(app.environnement()); },
+                                               std::move(enregistrement_en_cours));
     app.etats().enregistrer<CanalLectureTexte>();
 }
 

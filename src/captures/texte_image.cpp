@@ -8,8 +8,8 @@ namespace {
 
 constexpr uint32_t HAUTEUR_MIN_SANS_DOUBLER = 40;
 
-Resultat<std::string> reconnaitre(LecteurTexte& lecteur, const ImageRgba& image) {
-    auto lignes = lecteur.lire_lignes(image);
+Resultat<std::string> reconnaitre(LecteurTexte& lecteur, const ImageRgba& image, uint32_t moteurs) {
+    auto lignes = moteurs > 1 ? lecteur.lire_lignes_en_parallele(image, moteurs) : lecteur.lire_lignes(image);
     if (!lignes) return Echec("Lecture du texte", lignes.error());
     std::string texte;
     for (size_t i = 0; i < lignes->size(); ++i) {
@@ -27,17 +27,17 @@ Resultat<std::unique_ptr<LecteurTexte>> ouvrir_lecteur_texte(const Environnement
     return lecteur;
 }
 
-Resultat<std::string> lire_texte_image(LecteurTexte& lecteur, const ImageRgba& image) {
+Resultat<std::string> lire_texte_image(LecteurTexte& lecteur, const ImageRgba& image, uint32_t moteurs) {
     const uint64_t max = lecteur.dimension_max();
     if (image.largeur > max || image.hauteur > max)
         return Erreur("Image trop grande pour la lecture du texte (" + std::to_string(image.largeur) + " x " +
                       std::to_string(image.hauteur) + ", " + std::to_string(max) + " px au plus par côté).");
     const bool doublable = 2ull * image.largeur <= max && 2ull * image.hauteur <= max;
     auto doublee = [&] { return redimensionner_catmull_rom(image, 2 * image.largeur, 2 * image.hauteur); };
-    if (image.hauteur < HAUTEUR_MIN_SANS_DOUBLER && doublable) return reconnaitre(lecteur, doublee());
-    auto texte = reconnaitre(lecteur, image);
+    if (image.hauteur < HAUTEUR_MIN_SANS_DOUBLER && doublable) return reconnaitre(lecteur, doublee(), moteurs);
+    auto texte = reconnaitre(lecteur, image, moteurs);
     if (!texte) return texte;
-    if (texte->empty() && doublable) return reconnaitre(lecteur, doublee());
+    if (texte->empty() && doublable) return reconnaitre(lecteur, doublee(), moteurs);
     return texte;
 }
 

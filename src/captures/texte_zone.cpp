@@ -7,8 +7,9 @@
 #include "application/application.hpp"
 #include "application/fenetre_principale.hpp"
 #include "captures/derniere_zone.hpp"
-#include "captures/selection/fin_selection.hpp"
 #include "captures/etat_captures.hpp"
+#include "captures/lecteur_chaud.hpp"
+#include "captures/selection/fin_selection.hpp"
 #include "captures/signaux.hpp"
 #include "captures/stockage.hpp"
 #include "captures/texte_image.hpp"
@@ -50,8 +51,10 @@ struct Issue {
 
 Resultat<Issue> lire_texte_zone(Application& app, ZonePrise prise) {
     Issue issue;
-    auto lecteur = ouvrir_lecteur_texte(app.environnement());
-    Resultat<std::string> texte = lecteur ? lire_texte_image(**lecteur, *prise.image) : Erreur(lecteur.error());
+    // The warm recogniser: loading the models would cost more than the reading.
+    auto lecteur = lecteur_texte_chaud(app);
+    Resultat<std::string> texte =
+        lecteur ? lire_texte_image(**lecteur, *prise.image, moteurs_lecture_texte(app)) : Erreur(lecteur.error());
     if (!texte) issue.erreur_lecture = texte.error();
     NouvelleCapture n;
     n.image = prise.image;

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "application/app_state.hpp"
 #include "captures/fichiers_capture.hpp"
+#include "captures/lecteur_chaud.hpp"
 #include "captures/lignes_capture.hpp"
 #include "captures/stockage.hpp"
 #include "captures/texte.hpp"
@@ -43,7 +45,9 @@ struct LectureTexte : ::testing::Test {
         o.lecteur = [f = faux]() -> Resultat<std::unique_ptr<LecteurTexte>> {
             return std::unique_ptr<LecteurTexte>(new Relais(f));
         };
-        o.horloge = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(horloge_ms.load())); };
+        o.horloge = [this] {
+            return std::chrono::steady_clock::time_point(std::chrono::milliseconds(horloge_ms.load()));
+        };
         return o;
     }
 
@@ -171,8 +175,9 @@ TEST_F(LectureTexte, UneImageIllisibleGardeLeTexteVideEtNEstPasRelue) {
 TEST_F(LectureTexte, UnTexteQuiNeSEnregistrePasResteNulSansBoucler) {
     {
         auto g = t.app->etat<AppState>().base.verrouiller();
-        ASSERT_TRUE((*g)->executer("CREATE TRIGGER refus BEFORE UPDATE OF texte ON captures "
-                                   "BEGIN SELECT RAISE(ABORT, 'refusé'); END"));
+        ASSERT_TRUE(
+            (*g)->executer("CREATE TRIGGER refus BEFORE UPDATE OF texte ON captures "
+                           "BEGIN SELECT RAISE(ABORT, 'refusé'); END"));
     }
     const int64_t id = stocker(test::image_unie(50, 40, 255, 255, 255));
     demarrer_lecture_texte(*t.app, outils_faux());
@@ -216,4 +221,29 @@ TEST_F(LectureTexte, AuPlusUneAnnonceParSecondePuisUneEnFinDePasse) {
     ASSERT_TRUE(lu({e}));
     ASSERT_TRUE(au_repos());
     EXPECT_EQ(changees(), 4u);
+}
+
+TEST(LecteurTexteChaud, SeChargeUneFoisPourTousEtNePrendQuUnMoteurPendantUnEnregistrement) {
+    std::atomic<int> ouvertures{0};
+    std::atomic<bool> echoue{true}, enregistre{false};
+    LecteurTexteChaud chaud(
+        [&]() -> Resultat<std::unique_ptr<LecteurTexte>> {
+            ++ouvertures;
+            if (echoue) return Erreur("aucun modèle");
+            return std::unique_ptr<LecteurTexte>(new test::LecteurTexteFaux);
+        },
+        [&] { return enregistre.load(); });
+    // A failed load is not kept: the next caller tries again.
+    EXPECT_EQ(chaud.obtenir().error(), "aucun modèle");
+    echoue = false;
+    std::vector<std::shared_ptr<LecteurTexte>> obtenus(4);
+    std::vector<std::thread> fils;
+    for (auto& o : obtenus) fils.emplace_back([&chaud, &o] { o = *chaud.obtenir(); });
+    for (auto& f : fils) f.join();
+    EXPECT_EQ(ouvertures, 2);
+    for (const auto& o : obtenus) EXPECT_EQ(o, obtenus[0]);
+
+    EXPECT_EQ(chaud.moteurs(), std::max(1u, std::thread::hardware_concurrency()));
+    enregistre = true;
+    EXPECT_EQ(chaud.moteurs(), 1u);
 }
