@@ -6,7 +6,7 @@
 #include <atomic>
 #include <fstream>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "captures/fichiers_capture.hpp"
 #include "captures/lignes_capture.hpp"
 #include "captures/stockage.hpp"
