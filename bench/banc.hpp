@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "application/abonnements.hpp"
+#include "contexte/application.hpp"
+#include "application/schema.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/etat_captures.hpp"
 #include "faux/asset_faux.hpp"
 #include "faux/dossiers_faux.hpp"
@@ -43,6 +45,7 @@ struct ApplicationDeBanc {
         ContexteApplication c;
         c.identifiant = "fr.talvene.pixomare";
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
+        abonner_modules(*app);
         app->definir_evenements(evenements);
         app->definir_asset(asset);
         app->definir_presse_papiers(presse_papiers);

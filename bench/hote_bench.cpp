@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "hote/hote.hpp"
 #include "plateforme/boucle.hpp"
 #include "plateforme/dossiers.hpp"

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream code;
     code << "// Generated from " << dossier.string() << "; do not edit.\n"
-         << "#include \"application/contexte.hpp\"\n\nnamespace pixomare {\nnamespace {\n\n";
+         << "#include \"contexte/contexte.hpp\"\n\nnamespace pixomare {\nnamespace {\n\n";
     std::vector<std::pair<std::string, std::string>> entrees;
     for (size_t i = 0; i < fichiers.size(); ++i) {
         std::ifstream f(fichiers[i], std::ios::binary);

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "application/application.hpp"
+#include "application/abonnements.hpp"
+#include "contexte/application.hpp"
 #include "application/commandes/enregistrement.hpp"
-#include "application/instance.hpp"
+#include "contexte/instance.hpp"
 #include "application/preparation.hpp"
-#include "application/reglages.hpp"
+#include "contexte/reglages.hpp"
 #include "plateforme/explorateur.hpp"
 #include "plateforme/instance_unique.hpp"
 #include "plateforme/presse_papiers.hpp"
@@ -83,6 +84,7 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     else std::fprintf(stderr, "raccourcis globaux indisponibles : %s\n", raccourcis.error().c_str());
 
     enregistrer_toutes_les_commandes(app->commandes());
+    abonner_modules(*app);
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
 
     const int code = boucle->executer();

@@ -1,6 +1,6 @@
 #include "application/fenetre_principale.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/raccourcis.hpp"
 
 namespace pixomare {
@@ -30,17 +30,6 @@ Resultat<void> ouvrir_sur_main(Application& app, const std::string& section) {
     return {};
 }
 
-void fermer(Application& app, std::string_view label) {
-    std::string l(label);
-    // Posted, never waited for: the focus refusal lands before the close.
-    app.runtime().poster_main([&app, l] {
-        Fenetres* f = app.fenetres();
-        if (!f || !f->existe(l)) return;
-        (void)f->refuser_focus(l);
-        (void)f->fermer(l);
-    });
-}
-
 Resultat<Reponse> principale_ouvrir(Application& app, const Arguments& args, const AppelCommande&) {
     const std::string section = PIX_ESSAYER(args.texte("section"));
     PIX_VERIFIER(ouvrir_principale(app, section == "reglages" ? "reglages" : "galerie"));
@@ -59,14 +48,6 @@ Resultat<void> ouvrir_principale(Application& app, std::string_view section) {
     std::string s(section);
     return app.runtime().sur_main([&app, s] { return ouvrir_sur_main(app, s); });
 }
-
-void fermer_dessin(Application& app) { fermer(app, "video-dessin"); }
-void fermer_barre_video(Application& app) {
-    fermer_dessin(app);
-    fermer(app, "video-barre");
-}
-void fermer_bulle_camera(Application& app) { fermer(app, "video-camera"); }
-void fermer_selection(Application& app) { fermer(app, "capture-selection"); }
 
 void sous_classer_fenetre_outil(Application& app, std::string_view label) {
     std::string l(label);

@@ -15,13 +15,6 @@ inline constexpr const char* LABEL_PRINCIPALE = "principale";
 // modifier-{id}) or brings the open one forward there. Any thread.
 Resultat<void> ouvrir_principale(Application& app, std::string_view section);
 
-// Close a companion window without it taking the focus while it goes.
-// Any thread; never fail; do not wait for the window to be gone.
-void fermer_barre_video(Application& app);
-void fermer_bulle_camera(Application& app);
-void fermer_selection(Application& app);
-void fermer_dessin(Application& app);
-
 // Taskbar, pager and switcher exclusion of a freshly built companion window.
 void sous_classer_fenetre_outil(Application& app, std::string_view label);
 // The window no longer takes the focus, until it is destroyed.

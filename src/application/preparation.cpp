@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "application/maj/maj.hpp"
 #include "application/menu/menu_notification.hpp"
 #include "application/menu/services_menu.hpp"
-#include "application/reglages.hpp"
+#include "application/schema.hpp"
+#include "contexte/reglages.hpp"
 #include "application/taches_demarrage.hpp"
 #include "captures/captures_inachevees.hpp"
 #include "captures/etat_captures.hpp"

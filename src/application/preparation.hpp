@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "commun/resultat.hpp"
 
 namespace pixomare {

@@ -1,6 +1,6 @@
 #include "application/taches_demarrage.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "application/lancement/lancement.hpp"
 #include "application/maj/fil_maj.hpp"
 #include "application/maj/maj.hpp"

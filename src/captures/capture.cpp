@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/dossier_captures.hpp"
 #include "commun/texte.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "commun/json_strict.hpp"
 #include "commun/resultat.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 namespace pixomare {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commun/resultat.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 namespace pixomare {
 

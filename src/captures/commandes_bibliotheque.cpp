@@ -1,6 +1,6 @@
 #include "captures/commandes_bibliotheque.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/commande_capture.hpp"
 #include "captures/edition.hpp"
 #include "captures/etat_captures.hpp"
@@ -8,7 +8,7 @@
 #include "captures/presse_papiers.hpp"
 #include "captures/recherche.hpp"
 #include "captures/signaux.hpp"
-#include "compagnons/vignettes.hpp"
+#include "captures/avis_captures.hpp"
 
 namespace pixomare {
 namespace {
@@ -35,7 +35,7 @@ Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelC
     m.rendu = PIX_ESSAYER(args.texte_optionnel("rendu"));
     auto modifiee = PIX_ESSAYER(app.runtime().attendre_bloquant([&] { return modifier_capture(app, m); }));
     annoncer_captures_changees(app);
-    rafraichir_vignette_modifiee(app, modifiee.capture);
+    app.avis().envoyer(AvisCaptureModifiee{modifiee.capture});
     return capture_json(modifiee.capture);
 }
 

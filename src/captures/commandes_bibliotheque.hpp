@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/commandes/aiguilleur.hpp"
+#include "contexte/commandes/aiguilleur.hpp"
 
 namespace pixomare {
 

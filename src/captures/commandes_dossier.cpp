@@ -3,7 +3,7 @@
 #include <future>
 #include <memory>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/deplacement_dossier.hpp"
 #include "captures/dossier_captures.hpp"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "application/commandes/aiguilleur.hpp"
+#include "contexte/commandes/aiguilleur.hpp"
 #include "commun/resultat.hpp"
 
 namespace pixomare {

@@ -1,6 +1,6 @@
 #include "captures/commandes_ecran.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/differe.hpp"
 #include "captures/ecran_entier.hpp"
 

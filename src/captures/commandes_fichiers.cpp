@@ -1,6 +1,6 @@
 #include "captures/commandes_fichiers.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/commande_capture.hpp"
 #include "captures/copies.hpp"
 #include "captures/montrer.hpp"
@@ -8,7 +8,7 @@
 #include "captures/suppression.hpp"
 #include "captures/texte_capture.hpp"
 #include "captures/texte_zone.hpp"
-#include "compagnons/vignettes.hpp"
+#include "captures/avis_captures.hpp"
 
 namespace pixomare {
 namespace {
@@ -17,7 +17,7 @@ Resultat<Reponse> supprimer(Application& app, const Arguments& args, const Appel
     const auto id = PIX_ESSAYER(args.id("id"));
     PIX_VERIFIER(app.runtime().attendre_bloquant([&] { return supprimer_capture(app, id); }));
     annoncer_captures_changees(app);
-    retirer_vignette_supprimee(app, id);
+    app.avis().envoyer(AvisCaptureSupprimee{id});
     return JsonOrdonne(nullptr);
 }
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/raccourcis.hpp"
 
 namespace pixomare {

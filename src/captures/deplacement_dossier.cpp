@@ -4,9 +4,9 @@
 #include <system_error>
 #include <vector>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/capture.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/signaux.hpp"

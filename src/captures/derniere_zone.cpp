@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "application/application.hpp"
-#include "application/menu/menu_notification.hpp"
-#include "application/reglages.hpp"
+#include "contexte/application.hpp"
+#include "captures/avis_captures.hpp"
+#include "contexte/reglages.hpp"
 #include "commun/json_strict.hpp"
 #include "commun/saturation.hpp"
 
@@ -104,7 +104,7 @@ void ecrire_derniere_zone(Application& app, const DerniereZone& zone) {
         std::fprintf(stderr, "dernière zone non gardée : %s\n", ecrit.error().c_str());
         return;
     }
-    activer_menu_derniere(app);
+    app.avis().envoyer(AvisDerniereZone{});
 }
 
 }  // namespace pixomare

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "application/application.hpp"
-#include "application/menu/menu_notification.hpp"
+#include "contexte/application.hpp"
+#include "captures/avis_captures.hpp"
 #include "captures/ecran_entier.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/signaux.hpp"
@@ -46,10 +46,15 @@ void attendre_une_seconde(Application& app) {
 
 }  // namespace
 
+ElementMenu menu_ecran_entier_differe() {
+    std::vector<ElementMenu> delais;
+    for (int n : {3, 5, 10}) delais.push_back(ElementMenu::action("differe-" + std::to_string(n), std::to_string(n) + " secondes"));
+    return ElementMenu::sous_menu("differe", "Écran entier dans…", std::move(delais));
+}
+
 void emettre_differe(Application& app, std::optional<uint32_t> reste) {
     app.evenements().emettre("captures://differe", reste ? JsonOrdonne(*reste) : JsonOrdonne(nullptr));
-    activer_menu_differe_annuler(app, reste.has_value());
-    changer_infobulle_icone(app, reste ? "Pixomare : capture dans " + std::to_string(*reste) + " s" : infobulle_icone(app));
+    app.avis().envoyer(AvisDiffere{reste});
 }
 
 Resultat<void> lancer_capture_differee(Application& app, uint32_t secondes) {

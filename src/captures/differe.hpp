@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "commun/resultat.hpp"
+#include "plateforme/menus.hpp"
 
 namespace pixomare {
 
@@ -18,6 +19,9 @@ struct HorlogeDiffere {
     // Told when a countdown task has ended, whichever way.
     std::function<void()> fini;
 };
+
+// "Écran entier dans…": 3, 5 and 10 seconds.
+ElementMenu menu_ecran_entier_differe();
 
 // Starts a whole-screen capture in 3, 5 or 10 seconds; only one at a time.
 Resultat<void> lancer_capture_differee(Application& app, uint32_t secondes);

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/etat_captures.hpp"
 #include "commun/cause_systeme.hpp"

@@ -1,12 +1,12 @@
 #include "captures/ecran_entier.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/derniere_zone.hpp"
 #include "captures/fenetres_exclues.hpp"
 #include "captures/prise_ecran.hpp"
 #include "captures/signaux.hpp"
 #include "captures/stockage_prise.hpp"
-#include "compagnons/vignettes.hpp"
+#include "captures/avis_captures.hpp"
 
 namespace pixomare {
 namespace {
@@ -48,14 +48,14 @@ void annoncer_prise(Application& app, const PriseStockee& prise) {
 }  // namespace
 
 Resultat<JsonOrdonne> lancer_ecran_entier(Application& app) {
-    preparer_fenetre_vignettes(app);
+    app.avis().envoyer(AvisCaptureCommencee{});
     auto prise = PIX_ESSAYER(app.runtime().attendre_bloquant([&app] { return prendre_ecran_entier(app); }));
     annoncer_prise(app, prise);
     return std::move(prise.capture);
 }
 
 void reprendre_derniere_zone(Application& app) {
-    preparer_fenetre_vignettes(app);
+    app.avis().envoyer(AvisCaptureCommencee{});
     auto prise = app.runtime().attendre_bloquant([&app] { return prendre_derniere_zone(app); });
     if (!prise) {
         signaler_erreur_capture(app, prise.error());

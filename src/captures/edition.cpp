@@ -1,7 +1,7 @@
 #include "captures/edition.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/dossier_captures.hpp"
 #include "captures/fichiers_capture.hpp"
 #include "captures/formes.hpp"

@@ -4,8 +4,8 @@
 #include <thread>
 #include <utility>
 
-#include "application/application.hpp"
-#include "application/instance.hpp"
+#include "contexte/application.hpp"
+#include "contexte/instance.hpp"
 
 namespace pixomare {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "commun/resultat.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 namespace pixomare {
 

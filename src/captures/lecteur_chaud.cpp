@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/texte_image.hpp"
 
 namespace pixomare {

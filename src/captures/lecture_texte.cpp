@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/annonce_limitee.hpp"
 #include "captures/capture.hpp"
 #include "captures/dossier_captures.hpp"

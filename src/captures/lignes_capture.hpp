@@ -8,7 +8,7 @@
 #include "captures/capture.hpp"
 #include "commun/resultat.hpp"
 #include "commun/temps.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 namespace pixomare {
 

@@ -1,6 +1,6 @@
 #include "captures/montrer.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/copies.hpp"
 #include "captures/signaux.hpp"

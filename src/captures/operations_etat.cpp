@@ -1,6 +1,6 @@
 #include "captures/operations_etat.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 
 namespace pixomare {
 

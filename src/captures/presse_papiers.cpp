@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 
 namespace pixomare {
 namespace {

@@ -1,6 +1,6 @@
 #include "captures/prise_ecran.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/geometrie_ecrans.hpp"
 #include "commun/saturation.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/combinaisons.hpp"
 #include "captures/ecran_entier.hpp"
 #include "captures/lecture_texte.hpp"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 
 namespace pixomare {
 

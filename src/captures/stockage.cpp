@@ -1,7 +1,7 @@
 #include "captures/stockage.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/dossier_captures.hpp"
 #include "captures/fichiers_capture.hpp"
 #include "captures/formes.hpp"
@@ -10,7 +10,7 @@
 #include "captures/presse_papiers.hpp"
 #include "captures/texte.hpp"
 #include "commun/texte.hpp"
-#include "compagnons/vignettes.hpp"
+#include "captures/avis_captures.hpp"
 
 namespace pixomare {
 
@@ -74,7 +74,7 @@ Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCaptu
         if (!n.texte) reveiller_lecture_texte(app);
         resultat.capture = PIX_ESSAYER(std::move(capture));
     }
-    if (n.carte) pousser_vignette(app, resultat.capture);
+    if (n.carte) app.avis().envoyer(AvisCaptureGardee{resultat.capture});
 
     Resultat<void> copie;
     if (n.texte) {

@@ -3,13 +3,13 @@
 #include <string>
 #include <system_error>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/dossier_captures.hpp"
 #include "captures/stockage.hpp"
 #include "commun/cause_systeme.hpp"
-#include "video/dossier_videos.hpp"
+#include "captures/dossier_videos.hpp"
 
 namespace pixomare {
 namespace {

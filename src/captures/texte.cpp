@@ -1,6 +1,6 @@
 #include "captures/texte.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 
 namespace pixomare {
 

@@ -1,7 +1,7 @@
 #include "captures/texte_capture.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/presse_papiers.hpp"
 #include "commun/texte.hpp"
 

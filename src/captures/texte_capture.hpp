@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commun/resultat.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 namespace pixomare {
 

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "application/application.hpp"
-#include "application/fenetre_principale.hpp"
+#include "contexte/application.hpp"
 #include "captures/derniere_zone.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/lecteur_chaud.hpp"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "application/commandes/aiguilleur.hpp"
+#include "contexte/commandes/aiguilleur.hpp"
 
 namespace pixomare {
 

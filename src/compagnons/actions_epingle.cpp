@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/dossier_captures.hpp"
 #include "captures/fichiers_capture.hpp"

@@ -1,7 +1,7 @@
 #include "compagnons/commandes_vignettes.hpp"
 
-#include "application/application.hpp"
-#include "application/reglages.hpp"
+#include "contexte/application.hpp"
+#include "contexte/reglages.hpp"
 #include "compagnons/etat_vignettes.hpp"
 #include "compagnons/glisser_vignette.hpp"
 #include "compagnons/placement_vignettes.hpp"

@@ -1,6 +1,6 @@
 #include "compagnons/epingles.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/dossier_captures.hpp"
 #include "compagnons/actions_epingle.hpp"
 #include "compagnons/etat_epingles.hpp"

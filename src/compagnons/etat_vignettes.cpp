@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "application/application.hpp"
-#include "application/reglages.hpp"
+#include "contexte/application.hpp"
+#include "contexte/reglages.hpp"
 
 namespace pixomare {
 

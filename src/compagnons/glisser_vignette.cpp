@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/fichiers_capture.hpp"
 #include "commun/cause_systeme.hpp"

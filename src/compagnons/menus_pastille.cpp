@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "application/application.hpp"
-#include "application/menu/etat_menu.hpp"
-#include "application/menu/menu_notification.hpp"
+#include "contexte/application.hpp"
+#include "captures/differe.hpp"
 #include "compagnons/pastille.hpp"
 #include "video/scenes.hpp"
 

@@ -1,4 +1,4 @@
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "compagnons/pastille.hpp"
 
 namespace pixomare {

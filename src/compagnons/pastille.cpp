@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "application/application.hpp"
-#include "application/instance.hpp"
-#include "application/reglages.hpp"
+#include "contexte/application.hpp"
+#include "contexte/instance.hpp"
+#include "contexte/reglages.hpp"
 #include "compagnons/placement_vignettes.hpp"
 
 namespace pixomare {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "application/application.hpp"
-#include "application/instance.hpp"
+#include "contexte/application.hpp"
+#include "contexte/instance.hpp"
 #include "compagnons/etat_vignettes.hpp"
 #include "compagnons/pastille.hpp"
 #include "compagnons/vignettes.hpp"

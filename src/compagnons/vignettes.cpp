@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "compagnons/etat_vignettes.hpp"
 #include "compagnons/pastille.hpp"
 #include "compagnons/placement_vignettes.hpp"

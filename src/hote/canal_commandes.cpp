@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "hote/capacites.hpp"
 #include "hote/confirmation.hpp"
 #include "hote/fenetre_web.hpp"

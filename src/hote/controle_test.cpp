@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "application/menu/traiter_menu.hpp"
-#include "application/reglages.hpp"
+#include "contexte/reglages.hpp"
 #include "hote/controle.hpp"
 #include "hote/fenetres_web.hpp"
 #include "plateforme/gtk/gobjet.hpp"

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "application/application.hpp"
-#include "application/instance.hpp"
-#include "application/reglages.hpp"
+#include "contexte/application.hpp"
+#include "contexte/instance.hpp"
+#include "contexte/reglages.hpp"
 #include "hote/canal_commandes.hpp"
 #include "hote/controle.hpp"
 #include "hote/evenements_web.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "application/commandes/appel.hpp"
+#include "contexte/commandes/appel.hpp"
 #include "commun/runtime.hpp"
 
 namespace pixomare {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "hote/fenetres_web.hpp"
 #include "hote/origine.hpp"
 #include "hote/portee_fichiers.hpp"

@@ -10,6 +10,9 @@
 
 namespace pixomare {
 
+// The answer when no notification area was provided.
+inline constexpr const char* MENU_ABSENT = "Menu de notification absent.";
+
 struct ElementMenu {
     enum class Genre { action, separateur, sous_menu };
     Genre genre = Genre::action;

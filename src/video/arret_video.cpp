@@ -1,7 +1,7 @@
 #include "video/arret_video.hpp"
 
-#include "application/application.hpp"
-#include "application/fenetre_principale.hpp"
+#include "contexte/application.hpp"
+#include "video/fermeture_fenetres.hpp"
 #include "captures/signaux.hpp"
 #include "video/etat_video.hpp"
 #include "video/fin_tournage.hpp"

@@ -1,7 +1,7 @@
 #include "video/commandes_video.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "video/reglages_video.hpp"
 #include "video/vue_etat_video.hpp"
 

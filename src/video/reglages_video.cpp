@@ -1,7 +1,7 @@
 #include "video/reglages_video.hpp"
 
-#include "application/app_state.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/reglages.hpp"
 #include "commun/json_enregistrement.hpp"
 
 namespace pixomare {

@@ -2,7 +2,7 @@
 
 #include "commun/resultat.hpp"
 #include "commun/verrou.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 #include "video/reglages.hpp"
 
 namespace pixomare {

@@ -1,6 +1,6 @@
 #include "video/relais_etat.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "video/vue_etat_video.hpp"
 
 namespace pixomare {

@@ -1,7 +1,7 @@
 #include "video/scenes.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 
 namespace pixomare {
 namespace {
@@ -50,6 +50,14 @@ Resultat<SceneLue> tache_lire_scene(Verrou<Base>& base, int64_t id) {
     auto garde = base.verrouiller();
     if (!garde) return Erreur(BASE_INCOHERENTE);
     return lire_scene(**garde, id);
+}
+
+std::vector<ElementMenu> construire_menu_filmer(const std::vector<std::pair<int64_t, std::string>>& scenes) {
+    // GTK menus read labels literally: no mnemonic escaping is needed.
+    std::vector<ElementMenu> items{ElementMenu::action("video", "Une zone ou une fenêtre…"), ElementMenu::separateur()};
+    for (const auto& [id, nom] : scenes) items.push_back(ElementMenu::action("scene-" + std::to_string(id), nom));
+    if (scenes.empty()) items.push_back(ElementMenu::action("scene-aucune", "Aucune scène enregistrée", false));
+    return items;
 }
 
 }  // namespace pixomare

@@ -7,7 +7,8 @@
 
 #include "commun/resultat.hpp"
 #include "commun/verrou.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
+#include "plateforme/menus.hpp"
 #include "video/scene.hpp"
 
 namespace pixomare {
@@ -36,5 +37,8 @@ Resultat<SceneLue> lire_scene(Base& base, int64_t id);
 
 // The same under its own hold of the database lock. Blocking.
 Resultat<SceneLue> tache_lire_scene(Verrou<Base>& base, int64_t id);
+
+// The "Filmer" submenu's items for the saved scenes (id, name).
+std::vector<ElementMenu> construire_menu_filmer(const std::vector<std::pair<int64_t, std::string>>& scenes);
 
 }  // namespace pixomare

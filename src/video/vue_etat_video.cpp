@@ -1,6 +1,6 @@
 #include "video/vue_etat_video.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "commun/nombre_json.hpp"
 #include "plateforme/casse.hpp"
 

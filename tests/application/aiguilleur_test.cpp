@@ -1,4 +1,4 @@
-#include "application/commandes/aiguilleur.hpp"
+#include "contexte/commandes/aiguilleur.hpp"
 
 #include <gtest/gtest.h>
 

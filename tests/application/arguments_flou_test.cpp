@@ -9,7 +9,7 @@
 #include <fstream>
 #include <random>
 
-#include "application/commandes/arguments.hpp"
+#include "contexte/commandes/arguments.hpp"
 #include "commun/json_strict.hpp"
 
 using namespace pixomare;

@@ -6,7 +6,8 @@
 
 #include <fstream>
 
-#include "application/reglages.hpp"
+#include "application/schema.hpp"
+#include "contexte/reglages.hpp"
 #include "outils/dossier_temp.hpp"
 #include "outils/processus.hpp"
 

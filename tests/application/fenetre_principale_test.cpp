@@ -1,4 +1,5 @@
 #include "application/fenetre_principale.hpp"
+#include "video/fermeture_fenetres.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "application/reglages.hpp"
+#include "application/schema.hpp"
+#include "contexte/reglages.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -7,7 +7,8 @@
 
 #include <fstream>
 
-#include "application/reglages.hpp"
+#include "application/schema.hpp"
+#include "contexte/reglages.hpp"
 #include "outils/bibliotheque_saine.hpp"
 #include "outils/pilote.hpp"
 #include "outils/xvfb.hpp"

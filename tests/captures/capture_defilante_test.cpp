@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "captures/defilante/boucle_defilante.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/operations_etat.hpp"

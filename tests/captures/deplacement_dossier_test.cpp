@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "application/reglages.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/commandes_dossier.hpp"
 #include "captures/deplacement_dossier.hpp"
 #include "captures/dossier_captures.hpp"

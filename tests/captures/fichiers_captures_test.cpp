@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "application/menu/traiter_menu.hpp"
 #include "captures/capture.hpp"
 #include "captures/commandes_fichiers.hpp"

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "application/reglages.hpp"
+#include "application/schema.hpp"
+#include "contexte/reglages.hpp"
 #include "outils/dossier_temp.hpp"
 
 using namespace pixomare;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "captures/fichiers_capture.hpp"
 #include "captures/lecteur_chaud.hpp"
 #include "captures/lignes_capture.hpp"

@@ -3,8 +3,8 @@
 // discarding and leaving.
 #include <gtest/gtest.h>
 
-#include "application/app_state.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/selection/commandes_selection.hpp"
 #include "captures/selection/fond_selection.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "captures/commandes_fichiers.hpp"
 #include "captures/lignes_capture.hpp"
 #include "faux/application_test.hpp"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "application/app_state.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/commandes_fichiers.hpp"
 #include "faux/application_test.hpp"
 #include "outils/images.hpp"

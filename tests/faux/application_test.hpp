@@ -5,9 +5,11 @@
 #include "outils/processus.hpp"
 #include <memory>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "application/abonnements.hpp"
+#include "contexte/application.hpp"
+#include "application/schema.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/etat_captures.hpp"
 #include "faux/asset_faux.hpp"
 #include "faux/choix_dossier_faux.hpp"
@@ -46,6 +48,7 @@ struct ApplicationDeTest {
         c.version = "0.24.0";
         if (ajuster) ajuster(c);
         app = std::make_unique<Application>(std::move(c), env, dossiers, boucle);
+        abonner_modules(*app);
         app->definir_evenements(evenements);
         app->definir_fenetres(fenetres);
         app->definir_asset(asset);

@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "application/application.hpp"
-#include "application/contexte.hpp"
+#include "contexte/application.hpp"
+#include "contexte/contexte.hpp"
 #include "hote/hote.hpp"
 #include "plateforme/boucle.hpp"
 #include "plateforme/dossiers.hpp"

@@ -10,6 +10,7 @@
 #include "application/maj/maj.hpp"
 #include "application/menu/etat_menu.hpp"
 #include "application/menu/menu_notification.hpp"
+#include "video/scenes.hpp"
 #include "application/taches_demarrage.hpp"
 #include "captures/deplacement_dossier.hpp"
 #include "captures/etat_captures.hpp"

@@ -2,6 +2,7 @@
 
 #include "application/menu/etat_menu.hpp"
 #include "application/menu/menu_notification.hpp"
+#include "video/scenes.hpp"
 #include "application/menu/traiter_menu.hpp"
 #include "faux/application_test.hpp"
 #include "faux/menus_faux.hpp"

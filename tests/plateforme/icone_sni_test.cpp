@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include "application/menu/menu_notification.hpp"
+#include "video/scenes.hpp"
 #include "outils/bus_prive.hpp"
 #include "outils/dossier_temp.hpp"
 #include "outils/processus.hpp"

@@ -1,10 +1,10 @@
-#include "application/reglages.hpp"
+#include "contexte/reglages.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "application/commandes/enregistrement.hpp"
 #include "faux/application_test.hpp"
 #include "video/reglages_video.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/app_state.hpp"
+#include "contexte/app_state.hpp"
 #include "faux/application_test.hpp"
 #include "video/nom_scene.hpp"
 

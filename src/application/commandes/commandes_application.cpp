@@ -1,7 +1,7 @@
 #include "application/commandes/commandes_application.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "commun/texte.hpp"
 
 namespace pixomare {

@@ -1,6 +1,6 @@
 #include "application/lancement/commandes_lancement.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "application/lancement/lancement.hpp"
 
 namespace pixomare {

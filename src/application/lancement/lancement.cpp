@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
-#include "application/reglages.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
+#include "contexte/reglages.hpp"
 #include "plateforme/entree_demarrage.hpp"
 #include "plateforme/programme.hpp"
 

@@ -1,7 +1,7 @@
 #include "application/maj/commandes_maj.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "application/maj/maj.hpp"
 
 namespace pixomare {

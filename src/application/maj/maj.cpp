@@ -1,7 +1,7 @@
 #include "application/maj/maj.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "application/maj/service_maj.hpp"
 #include "application/menu/menu_notification.hpp"
 #include "captures/etat_captures.hpp"

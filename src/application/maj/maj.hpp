@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/commandes/appel.hpp"
+#include "contexte/commandes/appel.hpp"
 #include "application/maj/etat_majs.hpp"
 #include "commun/json_strict.hpp"
 #include "commun/resultat.hpp"

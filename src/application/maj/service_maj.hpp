@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "application/contexte.hpp"
+#include "contexte/contexte.hpp"
 #include "application/maj/manifeste.hpp"
 #include "commun/resultat.hpp"
 #include "plateforme/https.hpp"

@@ -4,8 +4,6 @@
 
 namespace pixomare {
 
-inline constexpr const char* MENU_ABSENT = "Menu de notification absent.";
-
 // The notification-area menu's changing parts live in the platform's menu
 // (found by item id); this keeps what the program itself must remember.
 struct EtatMenu {

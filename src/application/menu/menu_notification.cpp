@@ -1,9 +1,11 @@
 #include "application/menu/menu_notification.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "application/menu/etat_menu.hpp"
 #include "application/menu/services_menu.hpp"
 #include "application/menu/traiter_menu.hpp"
+#include "captures/avis_captures.hpp"
+#include "captures/differe.hpp"
 #include "compagnons/pastille.hpp"
 #include "video/scenes.hpp"
 
@@ -19,20 +21,6 @@ void sur_menu(Application& app, F f) {
 }
 
 }  // namespace
-
-ElementMenu menu_ecran_entier_differe() {
-    std::vector<ElementMenu> delais;
-    for (int n : {3, 5, 10}) delais.push_back(ElementMenu::action("differe-" + std::to_string(n), std::to_string(n) + " secondes"));
-    return ElementMenu::sous_menu("differe", "Écran entier dans…", std::move(delais));
-}
-
-std::vector<ElementMenu> construire_menu_filmer(const std::vector<std::pair<int64_t, std::string>>& scenes) {
-    // GTK menus read labels literally: no mnemonic escaping is needed.
-    std::vector<ElementMenu> items{ElementMenu::action("video", "Une zone ou une fenêtre…"), ElementMenu::separateur()};
-    for (const auto& [id, nom] : scenes) items.push_back(ElementMenu::action("scene-" + std::to_string(id), nom));
-    if (scenes.empty()) items.push_back(ElementMenu::action("scene-aucune", "Aucune scène enregistrée", false));
-    return items;
-}
 
 std::vector<ElementMenu> construire_menu_notification(bool derniere_zone, const std::vector<ElementMenu>& filmer) {
     return {
@@ -100,6 +88,14 @@ void cacher_menu_maj(Application& app) {
         if (!insere || !**insere) return;
         if (m.retirer("maj")) **insere = false;
     });
+}
+
+void abonner_menu_notification(Application& app) {
+    app.avis().ecouter<AvisDiffere>([&app](const AvisDiffere& e) {
+        activer_menu_differe_annuler(app, e.reste.has_value());
+        changer_infobulle_icone(app, e.reste ? "Pixomare : capture dans " + std::to_string(*e.reste) + " s" : infobulle_icone(app));
+    });
+    app.avis().ecouter<AvisDerniereZone>([&app](const AvisDerniereZone&) { activer_menu_derniere(app); });
 }
 
 }  // namespace pixomare

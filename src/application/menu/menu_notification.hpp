@@ -14,10 +14,6 @@ class Application;
 
 inline constexpr size_t POSITION_MAJ = 10;
 
-// "Écran entier dans…": 3, 5 and 10 seconds.
-ElementMenu menu_ecran_entier_differe();
-// The "Filmer" submenu's items for the saved scenes (id, name).
-std::vector<ElementMenu> construire_menu_filmer(const std::vector<std::pair<int64_t, std::string>>& scenes);
 // The whole notification-area menu, top to bottom.
 std::vector<ElementMenu> construire_menu_notification(bool derniere_zone, const std::vector<ElementMenu>& filmer);
 ElementMenu element_maj();
@@ -35,5 +31,8 @@ std::string infobulle_icone(const Application& app);
 // Shows or hides the update item ("Installer la mise à jour {version}").
 void montrer_menu_maj(Application& app, const std::string& version);
 void cacher_menu_maj(Application& app);
+
+// Follows the delayed capture and the last zone. Set-up, once.
+void abonner_menu_notification(Application& app);
 
 }  // namespace pixomare

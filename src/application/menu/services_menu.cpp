@@ -1,9 +1,9 @@
 #include "application/menu/services_menu.hpp"
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "application/maj/maj.hpp"
-#include "application/reglages.hpp"
+#include "contexte/reglages.hpp"
 #include "captures/derniere_zone.hpp"
 #include "captures/differe.hpp"
 #include "captures/ecran_entier.hpp"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <map>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "application/fenetre_principale.hpp"
 #include "application/menu/services_menu.hpp"
 

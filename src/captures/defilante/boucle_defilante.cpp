@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/defilante/raccord.hpp"
 #include "captures/defilante/stabilite.hpp"
 #include "captures/etat_captures.hpp"

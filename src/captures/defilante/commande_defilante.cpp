@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/defilante/boucle_defilante.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/selection/fin_selection.hpp"

@@ -1,6 +1,6 @@
 #include "captures/selection/commandes_selection.hpp"
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/defilante/commande_defilante.hpp"
 #include "captures/operations_etat.hpp"
 #include "captures/selection/fenetres_selection.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/operations_etat.hpp"
 #include "captures/prise_ecran.hpp"
 #include "captures/selection/ouverture_selection.hpp"

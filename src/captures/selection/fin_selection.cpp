@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "application/application.hpp"
-#include "application/fenetre_principale.hpp"
+#include "contexte/application.hpp"
 #include "captures/edition.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/operations_etat.hpp"
@@ -14,8 +13,7 @@
 #include "captures/stockage.hpp"
 #include "captures/stockage_prise.hpp"
 #include "captures/suppression.hpp"
-#include "compagnons/epingles.hpp"
-#include "compagnons/vignettes.hpp"
+#include "captures/avis_captures.hpp"
 #include "plateforme/png.hpp"
 
 namespace pixomare {
@@ -26,7 +24,7 @@ constexpr const char* AUCUNE_CAPTURE = "Aucune capture en cours.";
 struct Sauvegarde {
     std::shared_ptr<const ImageRgba> image;
     bool rectangle = false;
-    CadreEpingle cadre_epingle;
+    ZoneEcran cadre_epingle;
     ProvenanceCapture provenance;
     std::optional<int64_t> garde;
 };
@@ -37,7 +35,7 @@ Resultat<Sauvegarde> lire_sauvegarde(EtatCaptures& etat) {
     if (!**g) return Erreur(AUCUNE_CAPTURE);
     const SelectionEnCours& s = ***g;
     if (!s.image) return Erreur("Aucune zone n'est tracée.");
-    CadreEpingle cadre;
+    ZoneEcran cadre;
     if (s.rectangle) cadre = {s.rectangle->bureau_x, s.rectangle->bureau_y, s.rectangle->largeur, s.rectangle->hauteur};
     return Sauvegarde{s.image, s.rectangle.has_value(), cadre, s.fenetre_prise ? *s.fenetre_prise : s.provenance,
                       s.garde};
@@ -95,7 +93,7 @@ Resultat<void> terminer_selection(Application& app) {
     quitter_selection(app);
     if (!garde) return {};
     auto capture = PIX_ESSAYER(app.runtime().attendre_bloquant([&app, id = *garde] { return lire_capture(app, id); }));
-    pousser_vignette(app, std::move(capture));
+    app.avis().envoyer(AvisCaptureGardee{std::move(capture)});
     return {};
 }
 
@@ -109,11 +107,11 @@ Resultat<JsonOrdonne> enregistrer_selection(Application& app, Json formes, std::
     if (sauvee.erreur_copie)
         signaler_erreur_capture(app, "Capture enregistrée, mais pas copiée : " + *sauvee.erreur_copie);
     quitter_selection(app);
-    pousser_vignette(app, sauvee.capture);
+    app.avis().envoyer(AvisCaptureGardee{sauvee.capture});
     annoncer_captures_changees(app);
     if (epingler && s.rectangle) {
         if (auto r = app.runtime().attendre_bloquant([&app, &sauvee, cadre = s.cadre_epingle] {
-                return ouvrir_fenetre_epingle(app, sauvee.capture, cadre);
+                return app.avis().demander(EpinglerCapture{sauvee.capture, cadre}).value_or(Erreur(EPINGLE_INDISPONIBLE));
             });
             !r)
             signaler_erreur_capture(app, r.error());

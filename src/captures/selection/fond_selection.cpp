@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/etat_captures.hpp"
 #include "plateforme/png.hpp"
 

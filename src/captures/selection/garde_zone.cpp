@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/derniere_zone.hpp"
 #include "captures/etat_captures.hpp"
 #include "captures/signaux.hpp"
 #include "captures/stockage.hpp"
 #include "captures/suppression.hpp"
-#include "compagnons/vignettes.hpp"
+#include "captures/avis_captures.hpp"
 
 namespace pixomare {
 namespace {
@@ -62,7 +62,7 @@ Resultat<std::optional<std::string>> stocker(Application& app, AGarder a) {
         // The overlay was left while this was stored: the capture stays
         // in the library and shows on the stack.
         g.reset();
-        pousser_vignette(app, std::move(stockee.capture));
+        app.avis().envoyer(AvisCaptureGardee{std::move(stockee.capture)});
     }
     return std::move(stockee.erreur_copie);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/etat_captures.hpp"
 #include "commun/saturation.hpp"
 

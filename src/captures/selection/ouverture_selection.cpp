@@ -1,14 +1,11 @@
 #include "captures/selection/ouverture_selection.hpp"
 
-#include "application/application.hpp"
-#include "application/fenetre_principale.hpp"
+#include "contexte/application.hpp"
 #include "captures/fenetres_exclues.hpp"
 #include "captures/operations_etat.hpp"
 #include "captures/prise_ecran.hpp"
 #include "captures/signaux.hpp"
-#include "compagnons/vignettes.hpp"
-#include "video/arret_video.hpp"
-#include "video/etat_video.hpp"
+#include "captures/avis_captures.hpp"
 
 namespace pixomare {
 namespace {
@@ -121,14 +118,11 @@ Resultat<void> construire_fenetre(Application& app, const SelectionEnCours& s) {
 }  // namespace
 
 Resultat<void> ouvrir_selection(Application& app, ModeSelection mode, std::optional<uint64_t> fenetre) {
-    if (auto* video = app.etats().essayer<EtatVideo>()) {
-        const PhaseVideo phase = phase_video(*video->enregistrement.verrouiller_malgre_poison());
-        if (phase != PhaseVideo::aucun) {
-            // A video request while one exists stops it; no overlay opens.
-            if (mode != ModeSelection::video) return Erreur(ENREGISTREMENT_EN_COURS);
-            lancer_arret_video(app);
-            return {};
-        }
+    if (app.avis().demander(VideoEnCours{}).value_or(false)) {
+        // A video request while one exists stops it; no overlay opens.
+        if (mode != ModeSelection::video) return Erreur(ENREGISTREMENT_EN_COURS);
+        app.avis().envoyer(ArreterVideo{});
+        return {};
     }
     auto& etat = app.etat<EtatCaptures>();
     const auto ouverture = std::chrono::steady_clock::now();
@@ -143,7 +137,7 @@ Resultat<void> ouvrir_selection(Application& app, ModeSelection mode, std::optio
         }
         **marque = ouverture;
     }
-    preparer_fenetre_vignettes(app);
+    app.avis().envoyer(AvisCaptureCommencee{});
     auto prepare = app.runtime().attendre_bloquant([&app, fenetre] { return preparer(app, fenetre); });
     if (!prepare) {
         oublier_selection(app);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 #include "captures/selection/fenetres_selection.hpp"
 #include "commun/saturation.hpp"
 

@@ -1,4 +1,4 @@
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 
 namespace pixomare {
 namespace {

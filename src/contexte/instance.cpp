@@ -1,4 +1,4 @@
-#include "application/instance.hpp"
+#include "contexte/instance.hpp"
 
 #include "commun/texte.hpp"
 

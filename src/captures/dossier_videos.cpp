@@ -1,9 +1,9 @@
-#include "video/dossier_videos.hpp"
+#include "captures/dossier_videos.hpp"
 
 #include <system_error>
 
-#include "application/app_state.hpp"
-#include "application/application.hpp"
+#include "contexte/app_state.hpp"
+#include "contexte/application.hpp"
 #include "captures/capture.hpp"
 #include "captures/dossier_captures.hpp"
 #include "captures/etat_captures.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "commun/verrou.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 namespace pixomare {
 

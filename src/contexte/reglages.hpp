@@ -6,7 +6,7 @@
 
 #include "commun/resultat.hpp"
 #include "plateforme/dossiers.hpp"
-#include "plateforme/sqlite/base.hpp"
+#include "plateforme/base.hpp"
 
 namespace pixomare {
 
@@ -26,9 +26,6 @@ Resultat<std::filesystem::path> dossier_de_session(const DossiersConnus& dossier
 
 // Opens (or creates) pixomare.db in the data folder, WAL, 5 s busy timeout.
 Resultat<BaseOuverte> ouvrir_base(const std::filesystem::path& dossier_donnees);
-
-// Tables, the five column migrations, then the search index when it lacks `texte`.
-Resultat<void> poser_schema(Base& base);
 
 // Only the fixed names `captures` and `captures_fts` are ever passed as table.
 Resultat<bool> colonne_existe(Base& base, std::string_view table, std::string_view colonne);

@@ -1,4 +1,4 @@
-#include "application/commandes/arguments.hpp"
+#include "contexte/commandes/arguments.hpp"
 
 #include <limits>
 

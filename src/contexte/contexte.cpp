@@ -1,4 +1,4 @@
-#include "application/contexte.hpp"
+#include "contexte/contexte.hpp"
 
 #include <pthread.h>
 

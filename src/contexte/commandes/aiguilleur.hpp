@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "application/commandes/appel.hpp"
-#include "application/commandes/arguments.hpp"
+#include "contexte/commandes/appel.hpp"
+#include "contexte/commandes/arguments.hpp"
 
 namespace pixomare {
 

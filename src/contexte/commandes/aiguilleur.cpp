@@ -1,8 +1,8 @@
-#include "application/commandes/aiguilleur.hpp"
+#include "contexte/commandes/aiguilleur.hpp"
 
 #include <stdexcept>
 
-#include "application/application.hpp"
+#include "contexte/application.hpp"
 
 namespace pixomare {
 namespace {

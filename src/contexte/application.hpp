@@ -3,9 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "application/commandes/aiguilleur.hpp"
-#include "application/contexte.hpp"
-#include "application/etats.hpp"
+#include "contexte/avis.hpp"
+#include "contexte/commandes/aiguilleur.hpp"
+#include "contexte/contexte.hpp"
+#include "contexte/etats.hpp"
 #include "commun/runtime.hpp"
 #include "plateforme/asset.hpp"
 #include "plateforme/boucle.hpp"
@@ -42,6 +43,8 @@ public:
         return m_etats.obtenir<T>();
     }
     Aiguilleur& commandes() { return m_commandes; }
+    // What the domains tell or ask the modules above them; wired at set-up.
+    Avis& avis() { return m_avis; }
     Evenements& evenements() const { return *m_evenements; }
     PorteeAsset& asset() const { return *m_asset; }
     // Refuses every copy until the host provides the clipboard.
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<RaccourcisGlobaux> m_raccourcis_absents;
     EtatsGeres m_etats;
     Aiguilleur m_commandes;
+    Avis m_avis;
     std::unique_ptr<Evenements> m_evenements_muets;
     std::unique_ptr<PorteeAsset> m_asset_muet;
     std::unique_ptr<PressePapiers> m_presse_papiers_absent;
