@@ -7,10 +7,12 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "commun/cause_systeme.hpp"
+#include "commun/rappel_c.hpp"
 #include "commun/saturation.hpp"
 #include "plateforme/encodeur_video.hpp"
 #include "plateforme/ffmpeg/ffmpeg.hpp"
@@ -158,7 +160,24 @@ Resultat<std::unique_ptr<EncodeurFfmpeg>> EncodeurFfmpeg::creer(const ProfilEnco
     if (p.canaux != 2) return Erreur("seul le son stéréo est pris");
     std::unique_ptr<EncodeurFfmpeg> e(new EncodeurFfmpeg(p, chemin));
     PIX_VERIFIER(e->ouvrir());
-    e->m_fil = std::thread([raw = e.get()] { raw->boucle(); });
+    try {
+        e->m_fil = std::thread([raw = e.get()] {
+            // A throw becomes the encoder's error: writers stop waiting on it.
+            try {
+                raw->boucle();
+            } catch (...) {
+                sans_exception([&] {
+                    std::lock_guard g(raw->m_mutex);
+                    raw->m_erreur = texte_interruption(std::current_exception());
+                    raw->m_file.clear();
+                    raw->m_images_en_file = 0;
+                });
+                raw->m_change.notify_all();
+            }
+        });
+    } catch (const std::system_error& x) {
+        return Echec("Fil d'encodage", cause_systeme(x.code()));
+    }
     return e;
 }
 
