@@ -2,5 +2,5 @@
 #include "hote/hote.hpp"
 
 int main(int argc, char** argv) {
-    pixomare::run(argc, argv, [](pixomare::Application& app) { return pixomare::creer_hote(app); });
+    return pixomare::run(argc, argv, [](pixomare::Application& app) { return pixomare::creer_hote(app); });
 }

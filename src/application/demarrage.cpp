@@ -1,8 +1,12 @@
 #include "application/demarrage.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "application/abonnements.hpp"
 #include "contexte/application.hpp"
@@ -28,9 +32,54 @@ void sur_seconde_instance(Application& app, SecondLancement) {
     app.runtime().poster_main([&app] { app.sur_seconde_instance(); });
 }
 
+// How long the exit may take before the process ends at once.
+constexpr auto DELAI_SORTIE = std::chrono::seconds(10);
+
+// The bounded fallback of the exit: a thread that ends the process with the
+// loop's status if the orderly shutdown is not over in time (a worker stuck
+// in a system call, a peer that never answers).
+class GardeSortie {
+public:
+    explicit GardeSortie(int code) {
+        try {
+            m_fil = std::thread([this, code] {
+                std::unique_lock g(m_mutex);
+                if (m_cv.wait_for(g, DELAI_SORTIE, [this] { return m_fini; })) return;
+                std::fprintf(stderr, "Pixomare ne s'est pas arrêté à temps : sortie immédiate.\n");
+                terminer_processus(code);
+            });
+        } catch (const std::system_error&) {
+            // Without the guard the exit is merely unbounded.
+        }
+    }
+    ~GardeSortie() {
+        {
+            std::lock_guard g(m_mutex);
+            m_fini = true;
+        }
+        m_cv.notify_all();
+        if (m_fil.joinable()) m_fil.join();
+    }
+    GardeSortie(const GardeSortie&) = delete;
+    GardeSortie& operator=(const GardeSortie&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_fini = false;
+    std::thread m_fil;
+};
+
+// Workers may be waiting on the main thread: it keeps serving them until the
+// pools are empty.
+void arreter_runtime(Runtime& runtime, BouclePrincipale& boucle) {
+    while (!runtime.arreter(std::chrono::milliseconds(20))) boucle.servir();
+    boucle.servir();
+}
+
 }  // namespace
 
-void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
+int run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     Environnement& env = environnement_processus();
     const auto dev = lire_instance(env);
     if (!dev) {
@@ -56,7 +105,8 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     Application* brut = app.get();
     auto issue = instance->acquerir(moi, [brut](SecondLancement s) { sur_seconde_instance(*brut, std::move(s)); });
     if (!issue) echec_demarrage(issue.error());
-    if (*issue == InstanceUnique::Issue::deja_lancee) terminer_processus(0);
+    // Handed over: nothing of ours runs yet.
+    if (*issue == InstanceUnique::Issue::deja_lancee) return 0;
     // Read now: once an update has replaced the file, the system names the
     // running program "(deleted)".
     if (auto programme = chemin_programme()) {
@@ -80,15 +130,40 @@ void run(int argc, char** argv, const FabriqueHote& fabrique_hote) {
     auto services_ecran = creer_services_ecran_x11();
     app->definir_ecran(*services_ecran.moniteurs, *services_ecran.ecran);
     auto raccourcis = creer_raccourcis_x11();
-    if (raccourcis) app->definir_raccourcis_globaux(**raccourcis);
-    else std::fprintf(stderr, "raccourcis globaux indisponibles : %s\n", raccourcis.error().c_str());
+    if (raccourcis)
+        app->definir_raccourcis_globaux(**raccourcis);
+    else
+        std::fprintf(stderr, "raccourcis globaux indisponibles : %s\n", raccourcis.error().c_str());
 
     enregistrer_toutes_les_commandes(app->commandes());
     abonner_modules(*app);
     if (auto r = preparer_application(*dev, *app); !r) echec_demarrage(r.error());
 
     const int code = boucle->executer();
-    terminer_processus(code);
+
+    // The exit, in order: the pools end (their work may still use anything
+    // below); then the host (windows, media server and its connections),
+    // the application first turned to its inert services, so that the
+    // window listeners still find their states; then the states and their
+    // threads, while the platform services they use exist; then those, the
+    // hand-over listener, the application and the loop with its signal
+    // sources.
+    GardeSortie garde(code);
+    arreter_runtime(app->runtime(), *boucle);
+    hote->reset();
+    app->etats().vider();
+    app->oublier_services_plateforme();
+    if (raccourcis) raccourcis->reset();
+    services_ecran = {};
+    explorateur.reset();
+    presse_papiers.reset();
+    app->definir_relance({});
+    instance.reset();
+    app.reset();
+    boucle.reset();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return code;
 }
 
 }  // namespace pixomare

@@ -20,7 +20,8 @@ public:
 // Given by the program's entry, so that the domain never depends on the host.
 using FabriqueHote = std::function<Resultat<std::unique_ptr<ServicesHote>>(Application&)>;
 
-// The process entry: never returns.
-[[noreturn]] void run(int argc, char** argv, const FabriqueHote& fabrique_hote);
+// The process entry; returns the exit status once everything it built is
+// stopped and destroyed in order.
+int run(int argc, char** argv, const FabriqueHote& fabrique_hote);
 
 }  // namespace pixomare

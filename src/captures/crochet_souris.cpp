@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "commun/rappel_c.hpp"
+
 namespace pixomare {
 namespace {
 
@@ -39,7 +41,7 @@ void CrochetSouris::demarrer() {
         m_lance = true;
     }
     try {
-        m_fil = std::thread([this] { boucle(); });
+        m_fil = std::thread([this] { sans_exception([this] { boucle(); }); });
     } catch (const std::system_error&) {
         std::lock_guard g(m_mutex);
         m_lance = false;
@@ -184,8 +186,10 @@ void CrochetSouris::traiter(const Message& m) {
         case Genre::reevaluer:
             // Grabs are taken again at every change: the set of buttons, the
             // modifiers or the suspension may have changed.
-            if (une_cle()) installer();
-            else if (m_pose) enlever();
+            if (une_cle())
+                installer();
+            else if (m_pose)
+                enlever();
             break;
         case Genre::retirer:
             if (m_pose && m_saisies_tenues) {
@@ -210,7 +214,8 @@ void CrochetSouris::tic() {
         if (!p || position(p->first, p->second) == m_derniere_position) return;
         installer();
         ++m_reposes;
-        std::fprintf(stderr, "capture_crochet_repose : curseur déplacé sans que la procédure le voie, crochet reposé\n");
+        std::fprintf(stderr,
+                     "capture_crochet_repose : curseur déplacé sans que la procédure le voie, crochet reposé\n");
     } else if (une_cle()) {
         installer();
     }

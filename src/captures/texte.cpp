@@ -1,5 +1,6 @@
 #include "captures/texte.hpp"
 
+#include "commun/rappel_c.hpp"
 #include "contexte/application.hpp"
 
 namespace pixomare {
@@ -32,7 +33,8 @@ bool CanalLectureTexte::au_repos() {
 bool CanalLectureTexte::demarrer(std::function<void()> corps) {
     std::lock_guard g(m_mutex);
     if (m_demarre || m_ferme) return false;
-    m_fil = std::thread(std::move(corps));
+    // Nothing may leave the thread: a throw ends the worker, written down.
+    m_fil = std::thread([corps = std::move(corps)] { sans_exception(corps); });
     m_demarre = true;
     return true;
 }

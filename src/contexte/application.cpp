@@ -72,4 +72,21 @@ Application::Application(ContexteApplication contexte, Environnement& env, const
 
 Application::~Application() = default;
 
+void Application::oublier_services_hote() {
+    m_evenements = m_evenements_muets.get();
+    m_asset = m_asset_muet.get();
+    m_choix_dossier = m_choix_dossier_absent.get();
+    m_fenetres = nullptr;
+    m_menus = nullptr;
+    m_glisser_fichier = nullptr;
+}
+
+void Application::oublier_services_plateforme() {
+    m_presse_papiers = m_presse_papiers_absent.get();
+    m_explorateur = nullptr;
+    m_moniteurs = m_ecran_absent.moniteurs.get();
+    m_ecran = m_ecran_absent.ecran.get();
+    m_raccourcis = m_raccourcis_absents.get();
+}
+
 }  // namespace pixomare

@@ -30,7 +30,8 @@ namespace pixomare {
 // then events go nowhere and no folder is granted.
 class Application {
 public:
-    Application(ContexteApplication contexte, Environnement& env, const DossiersConnus& dossiers, BouclePrincipale& boucle);
+    Application(ContexteApplication contexte, Environnement& env, const DossiersConnus& dossiers,
+                BouclePrincipale& boucle);
     ~Application();
 
     const ContexteApplication& contexte() const { return m_contexte; }
@@ -79,6 +80,10 @@ public:
     }
 
     void definir_raccourcis_globaux(RaccourcisGlobaux& r) { m_raccourcis = &r; }
+
+    // Back to the inert services, for a provider about to be destroyed.
+    void oublier_services_hote();
+    void oublier_services_plateforme();
 
     void quitter(int code) { m_boucle.quitter(code); }
 

@@ -19,8 +19,14 @@ public:
     // thread joined by its state's destructor still reads the database).
     // The table itself is left as it is until every state is gone, since
     // such a worker still looks states up in it.
-    ~EtatsGeres() {
+    ~EtatsGeres() { vider(); }
+
+    // Destroys every state, newest first, while the services they use still
+    // exist: the program's exit does it before taking the platform down.
+    void vider() {
         for (auto it = m_ordre.rbegin(); it != m_ordre.rend(); ++it) m_etats.find(*it)->second.reset();
+        m_ordre.clear();
+        m_ferme = true;
     }
 
     template <class T, class... A>
@@ -28,7 +34,8 @@ public:
         if (m_ferme) throw std::logic_error("état enregistré après le démarrage des fils");
         auto etat = std::make_shared<T>(std::forward<A>(args)...);
         T& ref = *etat;
-        if (!m_etats.emplace(std::type_index(typeid(T)), etat).second) throw std::logic_error("état enregistré deux fois");
+        if (!m_etats.emplace(std::type_index(typeid(T)), etat).second)
+            throw std::logic_error("état enregistré deux fois");
         m_ordre.push_back(std::type_index(typeid(T)));
         return ref;
     }

@@ -1,5 +1,7 @@
 #include "hote/confirmation.hpp"
 
+#include "commun/rappel_c.hpp"
+
 namespace pixomare {
 namespace {
 
@@ -14,11 +16,13 @@ struct Attente {
 };
 
 void sur_reponse(GtkDialog* boite, gint reponse, gpointer donnees) {
-    static_cast<Attente*>(donnees)->terminer(reponse == GTK_RESPONSE_OK);
+    sans_exception([&] { static_cast<Attente*>(donnees)->terminer(reponse == GTK_RESPONSE_OK); });
     gtk_widget_destroy(GTK_WIDGET(boite));
 }
 
-void sur_destruction(GtkWidget*, gpointer donnees) { static_cast<Attente*>(donnees)->terminer(false); }
+void sur_destruction(GtkWidget*, gpointer donnees) {
+    sans_exception([donnees] { static_cast<Attente*>(donnees)->terminer(false); });
+}
 
 }  // namespace
 
@@ -34,8 +38,9 @@ void demander_confirmation(GtkWindow* parent, const DemandeConfirmation& demande
     gtk_window_set_keep_above(GTK_WINDOW(boite), TRUE);
     auto* attente = new Attente{std::move(fin)};
     g_signal_connect(boite, "response", G_CALLBACK(sur_reponse), attente);
-    g_signal_connect_data(boite, "destroy", G_CALLBACK(sur_destruction), attente,
-                          [](gpointer d, GClosure*) { delete static_cast<Attente*>(d); }, GConnectFlags(0));
+    g_signal_connect_data(
+        boite, "destroy", G_CALLBACK(sur_destruction), attente,
+        [](gpointer d, GClosure*) { delete static_cast<Attente*>(d); }, GConnectFlags(0));
     gtk_window_present(GTK_WINDOW(boite));
 }
 

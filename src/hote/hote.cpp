@@ -52,7 +52,8 @@ gtk::GRef<WebKitWebContext> creer_contexte_web(const std::filesystem::path& doss
     const auto donnees = (dossier_web / "donnees").string(), cache = (dossier_web / "cache").string();
     auto gestion = gtk::GRef<WebKitWebsiteDataManager>::adopter(webkit_website_data_manager_new(
         "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    auto contexte = gtk::GRef<WebKitWebContext>::adopter(webkit_web_context_new_with_website_data_manager(gestion.get()));
+    auto contexte =
+        gtk::GRef<WebKitWebContext>::adopter(webkit_web_context_new_with_website_data_manager(gestion.get()));
     // Everything is local: no need for a browser's memory caches.
     webkit_web_context_set_cache_model(contexte.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSecurityManager* securite = webkit_web_context_get_security_manager(contexte.get());
@@ -82,6 +83,13 @@ gtk::GRef<WebKitSettings> creer_reglages(bool dev, const OptionsHote& options) {
 
 class Hote final : public ServicesHote {
 public:
+    explicit Hote(Application& a) : app(a) {}
+    // The application must not reach what goes away with the host.
+    ~Hote() override { app.oublier_services_hote(); }
+    Hote(const Hote&) = delete;
+    Hote& operator=(const Hote&) = delete;
+
+    Application& app;
     PorteeFichiers portee;
     std::unique_ptr<ServeurMedia> media;
     std::unique_ptr<SchemaPages> pages;
@@ -105,9 +113,11 @@ Resultat<std::unique_ptr<ServicesHote>> creer_hote(Application& app, const Optio
     const bool dev = lire_instance(app.environnement()).value_or(false);
     poser_icone(app.contexte().icone);
 
-    auto h = std::make_unique<Hote>();
-    if (auto media = ServeurMedia::demarrer(h->portee)) h->media = std::move(*media);
-    else std::fprintf(stderr, "vidéos illisibles dans les pages : %s\n", media.error().c_str());
+    auto h = std::make_unique<Hote>(app);
+    if (auto media = ServeurMedia::demarrer(h->portee))
+        h->media = std::move(*media);
+    else
+        std::fprintf(stderr, "vidéos illisibles dans les pages : %s\n", media.error().c_str());
 
     h->pages = std::make_unique<SchemaPages>(
         app, politique_contenu(app.contexte().politique_contenu, h->media ? h->media->origine() : ""));

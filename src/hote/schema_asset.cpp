@@ -44,8 +44,8 @@ void SchemaAsset::servir(WebKitURISchemeRequest* requete) {
         if (const char* r = soup_message_headers_get_one(h, "Range")) plage = r;
 
     auto garde = gtk::GRef<WebKitURISchemeRequest>::prendre(requete);
-    m_runtime.lancer([this, garde = std::move(garde), methode = std::move(methode), chemin = std::move(chemin),
-                      plage = std::move(plage), cors = std::move(cors)]() mutable {
+    auto lance = m_runtime.essayer_lancer([this, garde = std::move(garde), methode = std::move(methode),
+                                           chemin = std::move(chemin), plage = std::move(plage), cors]() mutable {
         ReponseFichier r = repondre_fichier(m_portee, methode, chemin, plage);
         GInputStream* corps = nullptr;
         if (r.avec_corps && ::lseek(r.fichier.fd(), static_cast<off_t>(r.debut), SEEK_SET) >= 0)
@@ -59,6 +59,8 @@ void SchemaAsset::servir(WebKitURISchemeRequest* requete) {
             terminer_requete(garde.get(), statut, corps.get(), corps ? longueur : 0, entetes);
         });
     });
+    // WebKit still holds the request while this handler runs.
+    if (!lance) terminer_requete(requete, 503, nullptr, 0, cors);
 }
 
 }  // namespace pixomare

@@ -79,7 +79,7 @@ void SchemaPages::servir_ressource(WebKitURISchemeRequest* requete, const Ressou
     }
     entetes.emplace_back("X-Content-Type-Options", "nosniff");
     auto garde = gtk::GRef<WebKitURISchemeRequest>::prendre(requete);
-    m_app.runtime().lancer([&app = m_app, &r, garde = std::move(garde), tete, entetes = std::move(entetes)]() mutable {
+    auto lance = m_app.runtime().essayer_lancer([&app = m_app, &r, garde = std::move(garde), tete, entetes]() mutable {
         Resultat<std::vector<uint8_t>> octets = Erreur("");
         try {
             octets = r.produire(app);
@@ -103,6 +103,8 @@ void SchemaPages::servir_ressource(WebKitURISchemeRequest* requete, const Ressou
             [garde = std::move(garde), corps = gtk::GRef<GInputStream>::adopter(corps), statut, longueur,
              entetes = std::move(entetes)] { terminer_requete(garde.get(), statut, corps.get(), longueur, entetes); });
     });
+    // WebKit still holds the request while this handler runs.
+    if (!lance) terminer_requete(requete, 503, nullptr, 0, entetes);
 }
 
 }  // namespace pixomare

@@ -7,8 +7,11 @@
 #include <future>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "commun/cause_systeme.hpp"
+#include "commun/rappel_c.hpp"
 #include "hote/origine.hpp"
 #include "hote/plage.hpp"
 
@@ -64,13 +67,16 @@ std::optional<Requete> lire_tete(std::string_view tete) {
         std::string_view valeur = champ.substr(dp + 1);
         valeur = rogner_espaces(valeur);
         const std::string_view nom = champ.substr(0, dp);
-        if (egal_sans_casse(nom, "Host")) r.hote = std::string(valeur);
-        else if (egal_sans_casse(nom, "Range")) r.plage = std::string(valeur);
+        if (egal_sans_casse(nom, "Host"))
+            r.hote = std::string(valeur);
+        else if (egal_sans_casse(nom, "Range"))
+            r.plage = std::string(valeur);
     }
     return r;
 }
 
-std::string tete_reponse(int statut, const std::vector<std::pair<std::string, std::string>>& entetes, uint64_t longueur) {
+std::string tete_reponse(int statut, const std::vector<std::pair<std::string, std::string>>& entetes,
+                         uint64_t longueur) {
     std::string tete = "HTTP/1.1 " + std::to_string(statut) + " " + raison_statut(statut) + "\r\n";
     for (const auto& [nom, valeur] : entetes) tete += nom + ": " + valeur + "\r\n";
     tete += "Content-Length: " + std::to_string(longueur) + "\r\n";
@@ -131,11 +137,17 @@ struct ServeurMedia::Connexion {
     }
 
     void lire() {
-        g_input_stream_read_async(entree(), tampon.data(), tampon.size(), G_PRIORITY_DEFAULT, annulation.get(),
-                                  [](GObject* flux, GAsyncResult* res, gpointer moi) {
-                                      static_cast<Connexion*>(moi)->sur_lu(G_INPUT_STREAM(flux), res);
-                                  },
-                                  this);
+        g_input_stream_read_async(
+            entree(), tampon.data(), tampon.size(), G_PRIORITY_DEFAULT, annulation.get(),
+            [](GObject* flux, GAsyncResult* res, gpointer moi) {
+                auto* c = static_cast<Connexion*>(moi);
+                if (!sans_exception(false, [&] {
+                        c->sur_lu(G_INPUT_STREAM(flux), res);
+                        return true;
+                    }))
+                    delete c;
+            },
+            this);
     }
 
     void sur_lu(GInputStream* flux, GAsyncResult* res) {
@@ -161,7 +173,8 @@ struct ServeurMedia::Connexion {
         reponse = repondre_fichier(serveur.m_portee, requete->methode, cible.substr(prefixe.size()), requete->plage);
         position = reponse.debut;
         reste = reponse.avec_corps ? reponse.longueur : 0;
-        envoyer_tete(reponse.statut, reponse.entetes, reponse.statut == 200 || reponse.statut == 206 ? reponse.longueur : 0);
+        envoyer_tete(reponse.statut, reponse.entetes,
+                     reponse.statut == 200 || reponse.statut == 206 ? reponse.longueur : 0);
     }
 
     void envoyer_tete(int statut, const std::vector<std::pair<std::string, std::string>>& entetes, uint64_t longueur) {
@@ -171,11 +184,18 @@ struct ServeurMedia::Connexion {
 
     void ecrire(const char* donnees, size_t n) {
         armer(DELAI_ENVOI_S);
-        g_output_stream_write_all_async(sortie(), donnees, n, G_PRIORITY_DEFAULT, annulation.get(),
-                                        [](GObject* flux, GAsyncResult* res, gpointer moi) {
-                                            static_cast<Connexion*>(moi)->sur_ecrit(G_OUTPUT_STREAM(flux), res);
-                                        },
-                                        this);
+        g_output_stream_write_all_async(
+            sortie(), donnees, n, G_PRIORITY_DEFAULT, annulation.get(),
+            [](GObject* flux, GAsyncResult* res, gpointer moi) {
+                auto* c = static_cast<Connexion*>(moi);
+                // A throw leaves the connection alive: it closes.
+                if (!sans_exception(false, [&] {
+                        c->sur_ecrit(G_OUTPUT_STREAM(flux), res);
+                        return true;
+                    }))
+                    delete c;
+            },
+            this);
     }
 
     void sur_ecrit(GOutputStream* flux, GAsyncResult* res) {
@@ -214,12 +234,16 @@ Resultat<std::unique_ptr<ServeurMedia>> ServeurMedia::demarrer(const PorteeFichi
     s->m_origine = "http://" + s->m_hote;
     g_signal_connect(s->m_service.get(), "incoming", G_CALLBACK(&ServeurMedia::sur_connexion), s.get());
     ServeurMedia* brut = s.get();
-    s->m_fil = std::thread([brut] {
-        g_main_context_push_thread_default(brut->m_contexte);
-        g_socket_service_start(brut->m_service.get());
-        g_main_loop_run(brut->m_boucle);
-        g_main_context_pop_thread_default(brut->m_contexte);
-    });
+    try {
+        s->m_fil = std::thread([brut] {
+            g_main_context_push_thread_default(brut->m_contexte);
+            g_socket_service_start(brut->m_service.get());
+            g_main_loop_run(brut->m_boucle);
+            g_main_context_pop_thread_default(brut->m_contexte);
+        });
+    } catch (const std::system_error& e) {
+        return Echec("Serveur des vidéos", cause_systeme(e.code()));
+    }
     return s;
 }
 
@@ -252,8 +276,11 @@ ServeurMedia::~ServeurMedia() {
 gboolean ServeurMedia::sur_connexion(GSocketService*, GSocketConnection* connexion, GObject*, gpointer moi) {
     auto* serveur = static_cast<ServeurMedia*>(moi);
     if (serveur->m_arret) return TRUE;
-    (new Connexion(*serveur, connexion))->commencer();
-    return TRUE;
+    // A refused connection is closed by the service once unclaimed.
+    return sans_exception(FALSE, [&] {
+        (new Connexion(*serveur, connexion))->commencer();
+        return TRUE;
+    });
 }
 
 }  // namespace pixomare

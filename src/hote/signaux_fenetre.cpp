@@ -1,5 +1,6 @@
 #include "hote/signaux_fenetre.hpp"
 
+#include "commun/rappel_c.hpp"
 #include "hote/canal_commandes.hpp"
 #include "hote/capacites.hpp"
 #include "hote/fenetres_web.hpp"
@@ -13,14 +14,15 @@ namespace {
 FenetreWeb& de(gpointer donnees) { return *static_cast<FenetreWeb*>(donnees); }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer f) {
-    de(f).proprietaire->demander_fermeture(de(f));
+    sans_exception([f] { de(f).proprietaire->demander_fermeture(de(f)); });
     return TRUE;
 }
 
-void on_destroy(GtkWidget*, gpointer f) { de(f).proprietaire->oublier(de(f)); }
+void on_destroy(GtkWidget*, gpointer f) {
+    sans_exception([f] { de(f).proprietaire->oublier(de(f)); });
+}
 
-gboolean on_configure_event(GtkWidget*, GdkEventConfigure*, gpointer donnees) {
-    FenetreWeb& f = de(donnees);
+void configurer(FenetreWeb& f) {
     const GeometrieFenetre g = geometrie_de(f.fenetre);
     const auto avant = f.geometrie_connue;
     f.geometrie_connue = g;
@@ -37,17 +39,22 @@ gboolean on_configure_event(GtkWidget*, GdkEventConfigure*, gpointer donnees) {
     if (deplacee) proprietaire.signaler(f, EvenementFenetre::deplacee);
     if (FenetreWeb* encore = proprietaire.trouver(label); encore == &f && redimensionnee)
         proprietaire.signaler(f, EvenementFenetre::redimensionnee);
+}
+
+gboolean on_configure_event(GtkWidget*, GdkEventConfigure*, gpointer f) {
+    sans_exception([f] { configurer(de(f)); });
     return FALSE;
 }
 
 gboolean on_focus_in_event(GtkWidget*, GdkEventFocus*, gpointer f) {
-    de(f).proprietaire->signaler(de(f), EvenementFenetre::focus);
+    sans_exception([f] { de(f).proprietaire->signaler(de(f), EvenementFenetre::focus); });
     return FALSE;
 }
 
 gboolean on_button_press_event(GtkWidget*, GdkEventButton* e, gpointer f) {
     if (e->type == GDK_BUTTON_PRESS)
-        de(f).dernier_appui = AppuiSouris{e->button, static_cast<gint>(e->x_root), static_cast<gint>(e->y_root), e->time};
+        de(f).dernier_appui =
+            AppuiSouris{e->button, static_cast<gint>(e->x_root), static_cast<gint>(e->y_root), e->time};
     return FALSE;
 }
 
@@ -60,7 +67,8 @@ gboolean on_button_release_event(GtkWidget*, GdkEventButton*, gpointer f) {
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType genre, gpointer f) {
     switch (genre) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-            auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            auto* action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
             if (uri && navigation_permise(uri)) {
                 webkit_policy_decision_use(decision);
@@ -74,7 +82,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
             // What the view cannot show would become a download.
             if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
                 webkit_policy_decision_use(decision);
-            else webkit_policy_decision_ignore(decision);
+            else
+                webkit_policy_decision_ignore(decision);
             return TRUE;
         default:
             webkit_policy_decision_ignore(decision);
@@ -96,8 +105,10 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* demande,
             accordee = true;
         }
     }
-    if (accordee) webkit_permission_request_allow(demande);
-    else webkit_permission_request_deny(demande);
+    if (accordee)
+        webkit_permission_request_allow(demande);
+    else
+        webkit_permission_request_deny(demande);
     return TRUE;
 }
 
@@ -113,7 +124,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* valeur, WebKitScriptMessageReply* reponse, gpointer f) {
-    de(f).proprietaire->canal().recevoir(de(f), valeur, reponse);
+    sans_exception([&] { de(f).proprietaire->canal().recevoir(de(f), valeur, reponse); });
     return TRUE;
 }
 

@@ -15,6 +15,9 @@ public:
     virtual void quitter(int code) = 0;
     // Runs fn on the main thread, from any thread, never inline.
     virtual void poster(std::function<void()> fn) = 0;
+    // Runs what is ready on the main thread without waiting, for a caller
+    // on that thread that waits for workers after the loop has ended.
+    virtual void servir() {}
 };
 
 std::unique_ptr<BouclePrincipale> creer_boucle_principale();

@@ -6,8 +6,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "commun/cause_systeme.hpp"
+#include "commun/rappel_c.hpp"
 
 namespace pixomare {
 namespace {
@@ -22,7 +26,13 @@ class EncodeurEnFile : public EncodeurVideo {
 public:
     EncodeurEnFile(std::unique_ptr<CodageMedia> codage, uint32_t largeur, uint32_t hauteur, BornesFile bornes)
         : m_codage(std::move(codage)), m_largeur(largeur), m_hauteur(hauteur), m_bornes(bornes) {
-        m_fil = std::thread([this] { boucle(); });
+        // Without its thread the encoder only answers with the reason, and
+        // the recording fails instead of the process.
+        try {
+            m_fil = std::thread([this] { boucle_gardee(); });
+        } catch (const std::system_error& x) {
+            m_erreur = "fil d'encodage impossible à créer : " + cause_systeme(x.code());
+        }
     }
     ~EncodeurEnFile() override { abandonner(); }
 
@@ -102,6 +112,22 @@ private:
         g.unlock();
         m_change.notify_all();
         return {};
+    }
+
+    // Nothing may leave the thread: a throw ends the encoding with its text,
+    // and the writers waiting on the queue are let go.
+    void boucle_gardee() noexcept {
+        try {
+            boucle();
+        } catch (...) {
+            sans_exception([&] {
+                std::lock_guard g(m_mutex);
+                m_erreur = texte_interruption(std::current_exception());
+                m_file.clear();
+                m_images_en_file = 0;
+            });
+            m_change.notify_all();
+        }
     }
 
     void boucle() {

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <set>
 
 #include "application/commandes/enregistrement.hpp"
+#include "commun/cause_systeme.hpp"
 #include "faux/application_test.hpp"
 
 using namespace pixomare;
 
 namespace {
 CorpsCommande repondre_nom() {
-    return [](Application&, const Arguments&, const AppelCommande& a) -> Resultat<Reponse> { return JsonOrdonne(a.nom); };
+    return
+        [](Application&, const Arguments&, const AppelCommande& a) -> Resultat<Reponse> { return JsonOrdonne(a.nom); };
 }
 }  // namespace
 
@@ -31,7 +34,8 @@ TEST(Aiguilleur, NomsExactsSeulement) {
         ASSERT_TRUE(r) << n.nom;
         EXPECT_EQ(test::json_de(r), n.nom);
     }
-    for (std::string faux : {"Captures_lister", "captures_lister ", " captures_lister", "captures_liste", "inconnue", ""}) {
+    for (std::string faux :
+         {"Captures_lister", "captures_lister ", " captures_lister", "captures_liste", "inconnue", ""}) {
         bool repondu = false;
         AppelCommande a{faux, Json::object(), "principale", [&](Resultat<Reponse>) { repondu = true; }};
         EXPECT_FALSE(t.app->commandes().aiguiller(*t.app, std::move(a))) << faux;
@@ -48,10 +52,11 @@ TEST(Aiguilleur, LesCinqSynchronesRepondentAvantDeRendreLaMain) {
         if (n.synchrone) synchrones.insert(n.nom);
         const auto fil_appelant = std::this_thread::get_id();
         std::thread::id fil_corps;
-        t.app->commandes().enregistrer(n.nom, [&](Application&, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
-            fil_corps = std::this_thread::get_id();
-            return JsonOrdonne(nullptr);
-        });
+        t.app->commandes().enregistrer(n.nom,
+                                       [&](Application&, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
+                                           fil_corps = std::this_thread::get_id();
+                                           return JsonOrdonne(nullptr);
+                                       });
         if (!n.synchrone) continue;
         bool repondu = false;
         AppelCommande a{std::string(n.nom), Json::object(), "pastille", [&](Resultat<Reponse>) { repondu = true; }};
@@ -71,12 +76,32 @@ TEST(Aiguilleur, CommandeNonConstruiteNonTraitee) {
 
 TEST(Aiguilleur, TacheQuiMeurtRepondTravailInterrompu) {
     test::ApplicationDeTest t(false);
-    t.app->commandes().enregistrer("captures_lister", [](Application&, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
-        throw std::runtime_error("plus de mémoire");
-    });
+    t.app->commandes().enregistrer("captures_lister",
+                                   [](Application&, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
+                                       throw std::runtime_error("plus de mémoire");
+                                   });
     auto r = t.appeler("captures_lister");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Travail interrompu : plus de mémoire");
+}
+
+TEST(Aiguilleur, FilImpossibleADemarrerRepondUneErreurEnFrancais) {
+    test::ApplicationDeTest t(false);
+    bool execute = false;
+    t.app->commandes().enregistrer("captures_lister",
+                                   [&](Application&, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
+                                       execute = true;
+                                       return JsonOrdonne(nullptr);
+                                   });
+    t.app->runtime().definir_demarreur(
+        [](std::function<void()>) -> Resultat<void> { return Echec("Lancement du travail", cause_systeme(EAGAIN)); });
+    auto r = t.appeler("captures_lister");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Lancement du travail impossible : " + cause_systeme(EAGAIN));
+    EXPECT_FALSE(execute);
+    // The next call, once threads start again, is served.
+    t.app->runtime().definir_demarreur(demarrer_fil_systeme);
+    EXPECT_TRUE(t.appeler("captures_lister"));
 }
 
 TEST(Arguments, Decodage) {
@@ -99,11 +124,25 @@ TEST(Arguments, Decodage) {
         {R"({"trace":4294967296})", [](const Arguments& a) { return a.u32("trace").has_value(); }, false},
         {R"({"dx":-3})", [](const Arguments& a) { return a.i32("dx") == -3; }, true},
         {R"({"facteur":2})", [](const Arguments& a) { return a.nombre("facteur") == 2.0; }, true},
-        {R"({"recherche":null})", [](const Arguments& a) { auto r = a.texte_optionnel("recherche"); return r && !r->has_value(); }, true},
-        {R"({})", [](const Arguments& a) { auto r = a.texte_optionnel("recherche"); return r && !r->has_value(); }, true},
+        {R"({"recherche":null})",
+         [](const Arguments& a) {
+             auto r = a.texte_optionnel("recherche");
+             return r && !r->has_value();
+         },
+         true},
+        {R"({})",
+         [](const Arguments& a) {
+             auto r = a.texte_optionnel("recherche");
+             return r && !r->has_value();
+         },
+         true},
         {R"({"recherche":3})", [](const Arguments& a) { return a.texte_optionnel("recherche").has_value(); }, false},
         {R"({"actif":true,"autre":[1,2]})", [](const Arguments& a) { return a.booleen("actif") == true; }, true},
-        {R"({"ids":[1,2,3]})", [](const Arguments& a) { return a.ids("ids") == std::vector<int64_t>{1, 2, 3}; }, true},
+        {R"({"ids":[1,2,3]})",
+         [](const Arguments& a) {
+             return a.ids("ids") == std::vector<int64_t>{1, 2, 3};
+         },
+         true},
         {R"({"ids":[1,2.5]})", [](const Arguments& a) { return a.ids("ids").has_value(); }, false},
     };
     for (const auto& c : cas) {
@@ -113,7 +152,8 @@ TEST(Arguments, Decodage) {
     }
     const Json j = lire(R"({"id":12.5})");
     EXPECT_EQ(Arguments("principale_modifier", j).id("id").error(),
-              "Argument « id » de la commande principale_modifier illisible : un entier signé de 64 bits attendu, un nombre à virgule reçu");
+              "Argument « id » de la commande principale_modifier illisible : un entier signé de 64 bits attendu, un "
+              "nombre à virgule reçu");
 }
 
 TEST(CommandesApplication, InstanceEtQuitter) {
@@ -122,7 +162,8 @@ TEST(CommandesApplication, InstanceEtQuitter) {
     auto r = t.appeler("pixomare_instance");
     ASSERT_TRUE(r);
     const auto j = test::json_de(r);
-    EXPECT_EQ(j.dump(), R"({"dev":true,"dataDir":")" + (t.dossier / "donnees" / "fr.talvene.pixomare").string() + "\"}");
+    EXPECT_EQ(j.dump(),
+              R"({"dev":true,"dataDir":")" + (t.dossier / "donnees" / "fr.talvene.pixomare").string() + "\"}");
     ASSERT_TRUE(t.appeler("pixomare_quitter"));
     EXPECT_EQ(t.boucle.code_quitte, 0);
 }

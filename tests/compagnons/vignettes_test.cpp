@@ -1,3 +1,5 @@
+#include "compagnons/vignettes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include "compagnons/etat_vignettes.hpp"
 #include "compagnons/pastille.hpp"
 #include "compagnons/placement_vignettes.hpp"
-#include "compagnons/vignettes.hpp"
 #include "faux/application_test.hpp"
 #include "faux/ecran_faux.hpp"
 
@@ -52,13 +53,16 @@ struct Vignettes : ::testing::Test {
     // Background placements wait on the main loop: keep it turning until
     // they are done, or the pool's shutdown would wait on them forever.
     ~Vignettes() override {
-        auto calme = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - calme < std::chrono::milliseconds(300)) {
-            if (t.boucle.pomper() > 0) calme = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Done once the pools are idle and nothing they posted is left.
+        for (;;) {
+            const int servis = t.boucle.pomper();
+            if (t.app->runtime().attendre_repos(std::chrono::milliseconds(5)) && servis == 0 && t.boucle.pomper() == 0)
+                return;
         }
     }
-    void ecrire(const char* cle, const char* v) { ASSERT_TRUE(ecrire_reglage(**t.app->etat<AppState>().base.verrouiller(), cle, v)); }
+    void ecrire(const char* cle, const char* v) {
+        ASSERT_TRUE(ecrire_reglage(**t.app->etat<AppState>().base.verrouiller(), cle, v));
+    }
     void pastille_en(const char* position) {
         ecrire("pastille_position", position);
         ASSERT_TRUE(construire_pastille(*t.app, moniteurs_pastille(*t.app)));
@@ -94,7 +98,11 @@ struct Vignettes : ::testing::Test {
 }  // namespace
 
 TEST_F(Vignettes, LectureDesReglages) {
-    for (auto [texte, actives, avec] : {std::tuple{"", true, false}, {"1", true, true}, {"0", false, false}, {"true", true, false}, {" 0", true, false}}) {
+    for (auto [texte, actives, avec] : {std::tuple{"", true, false},
+                                        {"1", true, true},
+                                        {"0", false, false},
+                                        {"true", true, false},
+                                        {" 0", true, false}}) {
         ecrire("vignettes", texte);
         ecrire("vignettes_avec_pastille", texte);
         EXPECT_EQ(lire_vignettes_actives(*t.app), actives) << texte;
@@ -143,7 +151,8 @@ TEST_F(Vignettes, UnePousseMontreLaPileEtRameneLaPastille) {
         pousser_vignette(*t.app, capture(id));
         ASSERT_TRUE(pomper_jusqua([&] { return !entrees().empty() && entrees().front() == id; }));
     }
-    ASSERT_TRUE(pomper_jusqua([&] { return entrees().size() == 3 && pile() && pile()->visible && !t.app->etat<EtatPastille>().rangee; }));
+    ASSERT_TRUE(pomper_jusqua(
+        [&] { return entrees().size() == 3 && pile() && pile()->visible && !t.app->etat<EtatPastille>().rangee; }));
     EXPECT_EQ(entrees(), (std::vector<int64_t>{3, 2, 1}));
     EXPECT_TRUE(t.fenetres.fenetres.at("pastille").visible);
 
@@ -278,12 +287,14 @@ TEST_F(Vignettes, SuppressionEtModification) {
     rafraichir_vignette_modifiee(*t.app, capture(1, "modifiee"));
     ASSERT_TRUE(pomper_jusqua([&] {
         const auto p = emis("vignettes://pile");
-        return !p.empty() && p.back().charge.at("cartes").size() == 2 && p.back().charge.at("cartes")[1].at("fenetre") == "modifiee";
+        return !p.empty() && p.back().charge.at("cartes").size() == 2 &&
+               p.back().charge.at("cartes")[1].at("fenetre") == "modifiee";
     }));
     EXPECT_EQ(entrees(), (std::vector<int64_t>{3, 1}));
     rafraichir_vignette_modifiee(*t.app, capture(7, "absente"));
     retirer_vignette_supprimee(*t.app, 3);
-    ASSERT_TRUE(pomper_jusqua([&] { return ids_json(emis("vignettes://pile").back().charge) == std::vector<int64_t>{1}; }));
+    ASSERT_TRUE(
+        pomper_jusqua([&] { return ids_json(emis("vignettes://pile").back().charge) == std::vector<int64_t>{1}; }));
     EXPECT_EQ(entrees(), (std::vector<int64_t>{1})) << "an edit never adds a card";
 }
 

@@ -1,5 +1,6 @@
 #include "contexte/commandes/aiguilleur.hpp"
 
+#include <memory>
 #include <stdexcept>
 
 #include "contexte/application.hpp"
@@ -93,8 +94,11 @@ bool Aiguilleur::aiguiller(Application& app, AppelCommande appel) const {
         executer_et_repondre(app, entree.corps, appel);
         return true;
     }
-    app.runtime().lancer(
-        [&app, corps = entree.corps, appel = std::move(appel)]() mutable { executer_et_repondre(app, corps, appel); });
+    // Shared so that a refused start can still answer.
+    auto partage = std::make_shared<AppelCommande>(std::move(appel));
+    auto lance = app.runtime().essayer_lancer(
+        [&app, corps = entree.corps, partage] { executer_et_repondre(app, corps, *partage); });
+    if (!lance) partage->repondre(Erreur(std::move(lance).error()));
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
+#include "commun/runtime.hpp"
 #include "plateforme/https.hpp"
 
 namespace pixomare {
@@ -13,11 +15,27 @@ struct LibererCurl {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 
-size_t recevoir(char* donnees, size_t taille, size_t nombre, void* corps) {
-    auto* v = static_cast<std::vector<uint8_t>*>(corps);
-    const size_t n = taille * nombre;
-    v->insert(v->end(), reinterpret_cast<const uint8_t*>(donnees), reinterpret_cast<const uint8_t*>(donnees) + n);
-    return n;
+struct Reception {
+    std::vector<uint8_t>& corps;
+    // What stopped the transfer from the write callback, in French.
+    std::string panne;
+};
+
+// Called by curl: a throw must not unwind through it. Any other count than
+// n makes curl stop with a write error.
+size_t recevoir(char* donnees, size_t taille, size_t nombre, void* r) noexcept {
+    auto& reception = *static_cast<Reception*>(r);
+    try {
+        const size_t n = taille * nombre;
+        reception.corps.insert(reception.corps.end(), reinterpret_cast<const uint8_t*>(donnees),
+                               reinterpret_cast<const uint8_t*>(donnees) + n);
+        return n;
+    } catch (const std::bad_alloc&) {
+        reception.panne = "mémoire insuffisante";
+    } catch (...) {
+        reception.panne = texte_interruption(std::current_exception());
+    }
+    return 0;
 }
 
 // The French cause of a failed request; the library's text follows in
@@ -26,20 +44,38 @@ std::string cause_reseau(CURLcode r, const char* message) {
     const char* phrase;
     switch (r) {
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: phrase = "serveur introuvable (pas de réseau ?)"; break;
-        case CURLE_COULDNT_CONNECT: phrase = "connexion au serveur impossible"; break;
-        case CURLE_OPERATION_TIMEDOUT: phrase = "le serveur n'a pas répondu à temps"; break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            phrase = "serveur introuvable (pas de réseau ?)";
+            break;
+        case CURLE_COULDNT_CONNECT:
+            phrase = "connexion au serveur impossible";
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            phrase = "le serveur n'a pas répondu à temps";
+            break;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CONNECT_ERROR: phrase = "connexion sécurisée refusée (certificat non reconnu)"; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: phrase = "adresse non HTTPS refusée"; break;
-        case CURLE_TOO_MANY_REDIRECTS: phrase = "trop de redirections"; break;
+        case CURLE_SSL_CONNECT_ERROR:
+            phrase = "connexion sécurisée refusée (certificat non reconnu)";
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            phrase = "adresse non HTTPS refusée";
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            phrase = "trop de redirections";
+            break;
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
         case CURLE_GOT_NOTHING:
-        case CURLE_PARTIAL_FILE: phrase = "connexion interrompue"; break;
-        case CURLE_OUT_OF_MEMORY: phrase = "mémoire insuffisante"; break;
-        default: phrase = "échec de la requête"; break;
+        case CURLE_PARTIAL_FILE:
+            phrase = "connexion interrompue";
+            break;
+        case CURLE_OUT_OF_MEMORY:
+            phrase = "mémoire insuffisante";
+            break;
+        default:
+            phrase = "échec de la requête";
+            break;
     }
     return std::string(phrase) + " (" + (message && message[0] ? message : curl_easy_strerror(r)) + ")";
 }
@@ -69,12 +105,14 @@ public:
         curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(delai.count()));
         curl_easy_setopt(h, CURLOPT_USERAGENT, "Pixomare");
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &recevoir);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reponse.corps);
+        Reception reception{reponse.corps, {}};
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reception);
         if (m_autorites) {
             curl_easy_setopt(h, CURLOPT_CAINFO, m_autorites->c_str());
             curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
         }
         const CURLcode r = curl_easy_perform(h);
+        if (!reception.panne.empty()) return Erreur(url + " : " + reception.panne);
         if (r != CURLE_OK) return Erreur(url + " : " + cause_reseau(r, message));
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reponse.statut);
         if (reponse.statut >= 400) return Erreur(url + " a répondu " + std::to_string(reponse.statut));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "commun/rappel_c.hpp"
 #include "plateforme/boucle.hpp"
 
 namespace pixomare {
@@ -15,10 +16,15 @@ class BoucleGlib final : public BouclePrincipale {
 public:
     BoucleGlib() : m_boucle(g_main_loop_new(nullptr, FALSE)) {
         // A session ending or Ctrl+C is an ordinary quit.
-        g_unix_signal_add(SIGTERM, &BoucleGlib::sur_signal, this);
-        g_unix_signal_add(SIGINT, &BoucleGlib::sur_signal, this);
+        m_signaux[0] = g_unix_signal_add(SIGTERM, &BoucleGlib::sur_signal, this);
+        m_signaux[1] = g_unix_signal_add(SIGINT, &BoucleGlib::sur_signal, this);
     }
-    ~BoucleGlib() override { g_main_loop_unref(m_boucle); }
+    // The sources point at this object: they go with it.
+    ~BoucleGlib() override {
+        for (guint s : m_signaux)
+            if (s) g_source_remove(s);
+        g_main_loop_unref(m_boucle);
+    }
 
     int executer() override {
         g_main_loop_run(m_boucle);
@@ -35,14 +41,15 @@ public:
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer d) -> gboolean {
-                try {
-                    (*static_cast<std::function<void()>*>(d))();
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "Travail interrompu : %s\n", e.what());
-                }
+                sans_exception([d] { (*static_cast<std::function<void()>*>(d))(); });
                 return G_SOURCE_REMOVE;
             },
             boite, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+    }
+
+    void servir() override {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
     }
 
 private:
@@ -52,6 +59,7 @@ private:
     }
 
     GMainLoop* m_boucle;
+    guint m_signaux[2] = {0, 0};
     std::atomic<int> m_code{0};
 };
 

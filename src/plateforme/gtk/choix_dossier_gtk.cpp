@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "commun/rappel_c.hpp"
+
 namespace pixomare {
 namespace {
 
@@ -32,15 +34,17 @@ Resultat<std::optional<std::filesystem::path>> dossier_pris(GtkFileChooser* choi
 
 void on_response(GtkDialog* boite, gint reponse, gpointer donnees) {
     auto* attente = static_cast<Attente*>(donnees);
-    if (reponse == GTK_RESPONSE_ACCEPT)
-        attente->terminer(dossier_pris(GTK_FILE_CHOOSER(boite)));
-    else
-        attente->terminer(std::optional<std::filesystem::path>());
+    sans_exception([&] {
+        if (reponse == GTK_RESPONSE_ACCEPT)
+            attente->terminer(dossier_pris(GTK_FILE_CHOOSER(boite)));
+        else
+            attente->terminer(std::optional<std::filesystem::path>());
+    });
     gtk_widget_destroy(GTK_WIDGET(boite));
 }
 
 void on_destroy(GtkWidget*, gpointer donnees) {
-    static_cast<Attente*>(donnees)->terminer(std::optional<std::filesystem::path>());
+    sans_exception([donnees] { static_cast<Attente*>(donnees)->terminer(std::optional<std::filesystem::path>()); });
 }
 
 class ChoixDossierGtk final : public ChoixDossier {
@@ -49,9 +53,9 @@ public:
 
     void choisir(const std::string& titre, const std::optional<std::string>& proprietaire, Fin fin) override {
         GtkWindow* parent = proprietaire && m_trouver ? m_trouver(*proprietaire) : nullptr;
-        GtkWidget* boite = gtk_file_chooser_dialog_new(titre.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                       "_Annuler", GTK_RESPONSE_CANCEL, "_Choisir", GTK_RESPONSE_ACCEPT,
-                                                       nullptr);
+        GtkWidget* boite =
+            gtk_file_chooser_dialog_new(titre.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Annuler",
+                                        GTK_RESPONSE_CANCEL, "_Choisir", GTK_RESPONSE_ACCEPT, nullptr);
         gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(boite), TRUE);
         gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(boite), TRUE);
         gtk_dialog_set_default_response(GTK_DIALOG(boite), GTK_RESPONSE_ACCEPT);
@@ -61,8 +65,9 @@ public:
         }
         auto* attente = new Attente{std::move(fin)};
         g_signal_connect(boite, "response", G_CALLBACK(on_response), attente);
-        g_signal_connect_data(boite, "destroy", G_CALLBACK(on_destroy), attente,
-                              [](gpointer d, GClosure*) { delete static_cast<Attente*>(d); }, GConnectFlags(0));
+        g_signal_connect_data(
+            boite, "destroy", G_CALLBACK(on_destroy), attente,
+            [](gpointer d, GClosure*) { delete static_cast<Attente*>(d); }, GConnectFlags(0));
         gtk_window_present(GTK_WINDOW(boite));
     }
 

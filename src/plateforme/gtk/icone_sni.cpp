@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "commun/rappel_c.hpp"
+
 // We export the item ourselves over GDBus rather than through
 // libayatana-appindicator: that library has no ToolTip, and the tooltip
 // carries the delayed capture's countdown. The menu itself is served by
@@ -66,17 +68,23 @@ GVariant* pixmaps(const ImageRgba& image) {
             argb[i * 4 + 3] = image.pixels[i * 4 + 2];
         }
         GVariant* octets = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
-        g_variant_builder_add(&liste, "(ii@ay)", static_cast<gint32>(image.largeur), static_cast<gint32>(image.hauteur), octets);
+        g_variant_builder_add(&liste, "(ii@ay)", static_cast<gint32>(image.largeur), static_cast<gint32>(image.hauteur),
+                              octets);
     }
     return g_variant_builder_end(&liste);
 }
 
 class IconeSniGdbus final : public IconeSni {
 public:
-    IconeSniGdbus(GDBusConnection* bus, std::string id, std::string titre, std::string infobulle, const ImageRgba& image,
-                  Rappels rappels)
-        : m_bus(bus), m_id(std::move(id)), m_titre(std::move(titre)), m_infobulle(std::move(infobulle)),
-          m_pixmaps(g_variant_ref_sink(pixmaps(image))), m_dossier_icones(dossier_icones()), m_rappels(std::move(rappels)),
+    IconeSniGdbus(GDBusConnection* bus, std::string id, std::string titre, std::string infobulle,
+                  const ImageRgba& image, Rappels rappels)
+        : m_bus(bus),
+          m_id(std::move(id)),
+          m_titre(std::move(titre)),
+          m_infobulle(std::move(infobulle)),
+          m_pixmaps(g_variant_ref_sink(pixmaps(image))),
+          m_dossier_icones(dossier_icones()),
+          m_rappels(std::move(rappels)),
           m_annulation(g_cancellable_new()) {}
 
     ~IconeSniGdbus() override {
@@ -95,7 +103,8 @@ public:
         m_noeud = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
         if (!m_noeud) return false;
         static const GDBusInterfaceVTable vtable{&IconeSniGdbus::on_methode, &IconeSniGdbus::on_propriete, nullptr, {}};
-        m_objet = g_dbus_connection_register_object(m_bus, CHEMIN_ITEM, m_noeud->interfaces[0], &vtable, this, nullptr, nullptr);
+        m_objet = g_dbus_connection_register_object(m_bus, CHEMIN_ITEM, m_noeud->interfaces[0], &vtable, this, nullptr,
+                                                    nullptr);
         if (!m_objet) return false;
         m_racine = dbusmenu_gtk_parse_menu_structure(menu);
         m_serveur = dbusmenu_server_new(CHEMIN_MENU);
@@ -131,12 +140,12 @@ private:
         if (erreur) g_error_free(erreur);
         if (annule) return;
         auto* self = static_cast<IconeSniGdbus*>(moi);
-        if (self->m_rappels.presence) self->m_rappels.presence(r != nullptr);
+        if (self->m_rappels.presence) sans_exception([&] { self->m_rappels.presence(r != nullptr); });
     }
 
     static void on_veilleur_parti(GDBusConnection*, const gchar*, gpointer moi) {
         auto* self = static_cast<IconeSniGdbus*>(moi);
-        if (self->m_rappels.presence) self->m_rappels.presence(false);
+        if (self->m_rappels.presence) sans_exception([&] { self->m_rappels.presence(false); });
     }
 
     static void on_methode(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methode, GVariant*,
@@ -145,14 +154,14 @@ private:
         // Answer first: the handlers may run a nested loop (a popup menu).
         g_dbus_method_invocation_return_value(invocation, nullptr);
         if (std::strcmp(methode, "Activate") == 0) {
-            if (self->m_rappels.clic_gauche) self->m_rappels.clic_gauche();
+            if (self->m_rappels.clic_gauche) sans_exception(self->m_rappels.clic_gauche);
         } else if (std::strcmp(methode, "ContextMenu") == 0) {
-            if (self->m_rappels.menu_contextuel) self->m_rappels.menu_contextuel();
+            if (self->m_rappels.menu_contextuel) sans_exception(self->m_rappels.menu_contextuel);
         }
     }
 
-    static GVariant* on_propriete(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* nom, GError** erreur,
-                                  gpointer moi) {
+    static GVariant* on_propriete(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* nom,
+                                  GError** erreur, gpointer moi) {
         auto* self = static_cast<IconeSniGdbus*>(moi);
         const std::string_view n = nom;
         if (n == "Category") return g_variant_new_string("ApplicationStatus");
@@ -164,8 +173,9 @@ private:
         if (n == "IconThemePath") return g_variant_new_string(self->m_dossier_icones.c_str());
         if (n == "IconPixmap") return g_variant_ref(self->m_pixmaps);
         if (n == "ToolTip") {
-            return g_variant_new("(s@a(iiay)ss)", self->m_id.c_str(), g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
-                                 self->m_infobulle.c_str(), "");
+            return g_variant_new("(s@a(iiay)ss)", self->m_id.c_str(),
+                                 g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0), self->m_infobulle.c_str(),
+                                 "");
         }
         if (n == "Menu") return g_variant_new_object_path(CHEMIN_MENU);
         if (n == "ItemIsMenu") return g_variant_new_boolean(FALSE);
@@ -190,8 +200,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IconeSni> IconeSni::creer(std::string id, std::string titre, std::string infobulle, const ImageRgba& image,
-                                          GtkWidget* menu, Rappels rappels) {
+std::unique_ptr<IconeSni> IconeSni::creer(std::string id, std::string titre, std::string infobulle,
+                                          const ImageRgba& image, GtkWidget* menu, Rappels rappels) {
     // Without a session bus, the XEmbed icon is all there is.
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) return nullptr;

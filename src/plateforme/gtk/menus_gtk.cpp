@@ -1,11 +1,13 @@
 #include "plateforme/gtk/menus_gtk.hpp"
-#include "plateforme/gtk/icone_sni.hpp"
-#include "plateforme/gtk/pixbuf.hpp"
 
 #include <gtk/gtk.h>
 
 #include <map>
 #include <set>
+
+#include "commun/rappel_c.hpp"
+#include "plateforme/gtk/icone_sni.hpp"
+#include "plateforme/gtk/pixbuf.hpp"
 
 // GtkStatusIcon is deprecated in GTK 3 but is what XEmbed trays speak.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -186,7 +188,8 @@ private:
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), sous);
         } else {
             auto* id = new std::string(e.id);
-            g_object_set_data_full(G_OBJECT(w), "pixomare-id", id, [](gpointer p) { delete static_cast<std::string*>(p); });
+            g_object_set_data_full(G_OBJECT(w), "pixomare-id", id,
+                                   [](gpointer p) { delete static_cast<std::string*>(p); });
             g_signal_connect(w, "activate", G_CALLBACK(&MenusGtk::on_activate), this);
         }
         if (!e.id.empty()) table[e.id] = w;
@@ -213,7 +216,7 @@ private:
     static void on_activate(GtkMenuItem* item, gpointer moi) {
         auto* self = static_cast<MenusGtk*>(moi);
         const auto* id = static_cast<const std::string*>(g_object_get_data(G_OBJECT(item), "pixomare-id"));
-        if (id && self->m_sur_choix) self->m_sur_choix(*id);
+        if (id && self->m_sur_choix) sans_exception([&] { self->m_sur_choix(*id); });
     }
     static void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer moi) {
         auto* self = static_cast<MenusGtk*>(moi);
@@ -221,7 +224,7 @@ private:
     }
     static gboolean on_button_release(GtkStatusIcon*, GdkEventButton* e, gpointer moi) {
         auto* self = static_cast<MenusGtk*>(moi);
-        if (e->button == 1 && self->m_sur_clic) self->m_sur_clic();
+        if (e->button == 1 && self->m_sur_clic) sans_exception(self->m_sur_clic);
         return FALSE;
     }
 

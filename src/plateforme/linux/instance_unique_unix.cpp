@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "commun/cause_systeme.hpp"
 #include "commun/json_strict.hpp"
+#include "commun/rappel_c.hpp"
 #include "plateforme/instance_unique.hpp"
 
 namespace pixomare {
@@ -41,7 +43,8 @@ std::string lire_tout(int fd, std::chrono::milliseconds delai) {
     std::string texte;
     char tampon[4096];
     for (;;) {
-        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
         if (reste.count() <= 0) break;
         pollfd attente{fd, POLLIN, 0};
         const int p = ::poll(&attente, 1, static_cast<int>(reste.count()));
@@ -86,7 +89,8 @@ public:
 
     Resultat<Issue> acquerir(const SecondLancement& moi, std::function<void(SecondLancement)> sur_seconde) override {
         m_verrou = ::open(m_verrou_chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_verrou < 0) return Erreur(erreur_systeme("Verrou d'instance " + m_verrou_chemin.string() + " impossible à ouvrir"));
+        if (m_verrou < 0)
+            return Erreur(erreur_systeme("Verrou d'instance " + m_verrou_chemin.string() + " impossible à ouvrir"));
         if (::flock(m_verrou, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK) return Erreur(erreur_systeme("Verrou d'instance impossible"));
             PIX_VERIFIER(transmettre(moi));
@@ -128,28 +132,42 @@ private:
         if (::bind(m_ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_ecoute, 8) != 0)
             return Erreur(erreur_systeme("Écoute de l'instance impossible"));
         ::chmod(m_socket_chemin.c_str(), 0600);
-        m_fil = std::thread([this, sur_seconde = std::move(sur_seconde)] {
-            for (;;) {
-                const int client = ::accept4(m_ecoute, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client < 0) {
-                    if (errno == EINTR || errno == ECONNABORTED) continue;
-                    return;
+        try {
+            m_fil = std::thread([this, sur_seconde = std::move(sur_seconde)] {
+                for (;;) {
+                    const int client = ::accept4(m_ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (client < 0) {
+                        if (errno == EINTR || errno == ECONNABORTED) continue;
+                        return;
+                    }
+                    // A throw costs this hand-over only, never the thread.
+                    sans_exception([&] {
+                        std::string texte;
+                        try {
+                            texte = lire_tout(client, DELAI_TRANSMISSION);
+                            ecrire_tout(client, "ok\n");
+                        } catch (...) {
+                            ::close(client);
+                            throw;
+                        }
+                        ::close(client);
+                        // Only a whole hand-over is a second launch; a peer cut
+                        // off at the deadline is not.
+                        const auto j = lire_json_strict(texte);
+                        if (!j || !j->is_object()) return;
+                        SecondLancement recu;
+                        if (auto it = j->find("arguments"); it != j->end() && it->is_array())
+                            for (const auto& x : *it)
+                                if (x.is_string()) recu.arguments.push_back(x.get<std::string>());
+                        if (auto it = j->find("dossier"); it != j->end() && it->is_string())
+                            recu.dossier_courant = it->get<std::string>();
+                        sur_seconde(std::move(recu));
+                    });
                 }
-                const std::string texte = lire_tout(client, DELAI_TRANSMISSION);
-                ecrire_tout(client, "ok\n");
-                ::close(client);
-                // Only a whole hand-over is a second launch; a peer cut off
-                // at the deadline is not.
-                const auto j = lire_json_strict(texte);
-                if (!j || !j->is_object()) continue;
-                SecondLancement recu;
-                if (auto it = j->find("arguments"); it != j->end() && it->is_array())
-                    for (const auto& x : *it)
-                        if (x.is_string()) recu.arguments.push_back(x.get<std::string>());
-                if (auto it = j->find("dossier"); it != j->end() && it->is_string()) recu.dossier_courant = it->get<std::string>();
-                sur_seconde(std::move(recu));
-            }
-        });
+            });
+        } catch (const std::system_error& e) {
+            return Echec("Écoute de l'instance", cause_systeme(e.code()));
+        }
         return {};
     }
 

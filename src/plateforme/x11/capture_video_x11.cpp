@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "commun/cause_systeme.hpp"
+#include "commun/rappel_c.hpp"
 #include "commun/saturation.hpp"
 #include "plateforme/capture_video.hpp"
 #include "plateforme/x11/x11.hpp"
@@ -89,7 +92,14 @@ public:
           m_moniteur(moniteur),
           m_base_damage(base_damage),
           m_recepteur(std::move(recepteur)) {
-        m_fil = std::thread([this] { boucle(); });
+        m_fil = std::thread([this] {
+            // Nothing may leave the thread: a throw ends the capture as lost.
+            try {
+                boucle();
+            } catch (...) {
+                sans_exception([&] { m_recepteur->perdue(texte_interruption(std::current_exception())); });
+            }
+        });
     }
     ~CaptureX11() override { arreter(); }
 
@@ -247,8 +257,12 @@ public:
         auto segment = SegmentImage::creer(d, DefaultVisual(d, ecran), profondeur, r.largeur, r.hauteur);
         if (!segment) return Erreur(segment.error());
         if (segment->image()->bits_per_pixel != 32) return Erreur("format de pixels de l'écran non pris en charge");
-        return std::unique_ptr<CaptureVideo>(std::make_unique<CaptureX11>(std::move(affichage), std::move(*segment), r,
-                                                                          moniteur, base_damage, std::move(recepteur)));
+        try {
+            return std::unique_ptr<CaptureVideo>(std::make_unique<CaptureX11>(
+                std::move(affichage), std::move(*segment), r, moniteur, base_damage, std::move(recepteur)));
+        } catch (const std::system_error& e) {
+            return Echec("Fil de capture", cause_systeme(e.code()));
+        }
     }
 
 private:

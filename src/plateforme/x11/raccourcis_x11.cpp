@@ -10,9 +10,12 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "commun/cause_systeme.hpp"
+#include "commun/rappel_c.hpp"
 #include "plateforme/raccourcis_globaux.hpp"
 #include "plateforme/x11/touches_x11.hpp"
 #include "plateforme/x11/x11.hpp"
@@ -25,19 +28,27 @@ using x11::PiegeErreurs;
 // Button numbers of the core protocol: 2 middle, 8 back, 9 forward.
 unsigned bouton_x(uint8_t bouton) {
     switch (bouton) {
-        case BOUTON_MOLETTE: return 2;
-        case BOUTON_4: return 8;
-        case BOUTON_5: return 9;
-        default: return 0;
+        case BOUTON_MOLETTE:
+            return 2;
+        case BOUTON_4:
+            return 8;
+        case BOUTON_5:
+            return 9;
+        default:
+            return 0;
     }
 }
 
 uint8_t bouton_de_x(unsigned b) {
     switch (b) {
-        case 2: return BOUTON_MOLETTE;
-        case 8: return BOUTON_4;
-        case 9: return BOUTON_5;
-        default: return 0;
+        case 2:
+            return BOUTON_MOLETTE;
+        case 8:
+            return BOUTON_4;
+        case 9:
+            return BOUTON_5;
+        default:
+            return 0;
     }
 }
 
@@ -77,7 +88,9 @@ unsigned masque_num_lock(Display* d) {
 class RaccourcisX11 final : public RaccourcisGlobaux {
 public:
     RaccourcisX11(x11::Affichage d, int reveil_lecture, int reveil_ecriture)
-        : m_d(std::move(d)), m_racine(DefaultRootWindow(m_d.get())), m_reveil_lecture(reveil_lecture),
+        : m_d(std::move(d)),
+          m_racine(DefaultRootWindow(m_d.get())),
+          m_reveil_lecture(reveil_lecture),
           m_reveil_ecriture(reveil_ecriture) {
         m_num_lock = masque_num_lock(m_d.get());
         m_fil = std::thread([this] { boucle(); });
@@ -99,7 +112,8 @@ public:
         m_bouton = std::move(bouton);
     }
 
-    std::expected<void, RefusRaccourci> enregistrer_touche(uint32_t id, uint32_t modificateurs, std::string_view code) override {
+    std::expected<void, RefusRaccourci> enregistrer_touche(uint32_t id, uint32_t modificateurs,
+                                                           std::string_view code) override {
         std::string c(code);
         return executer([this, id, modificateurs, c]() -> std::expected<void, RefusRaccourci> {
             return saisir_touche(id, modificateurs, c);
@@ -154,7 +168,8 @@ private:
         if (symbole == NoSymbol) return std::unexpected(RefusRaccourci{false, "touche « " + code + " » inconnue"});
         const KeyCode touche = XKeysymToKeycode(d, symbole);
         if (!touche)
-            return std::unexpected(RefusRaccourci{false, "la touche « " + code + " » manque à la disposition du clavier"});
+            return std::unexpected(
+                RefusRaccourci{false, "la touche « " + code + " » manque à la disposition du clavier"});
         const unsigned masque = masque_x(modificateurs);
         if (auto ancien = m_touches.find(id); ancien != m_touches.end()) {
             PiegeErreurs piege(d);
@@ -223,7 +238,14 @@ private:
         auto futur = promesse->get_future();
         {
             std::lock_guard g(m_file_mutex);
-            m_file.push_back([promesse, fn = std::move(fn)]() mutable { promesse->set_value(fn()); });
+            // A throw goes back to the caller, never out of the event thread.
+            m_file.push_back([promesse, fn = std::move(fn)]() mutable {
+                try {
+                    promesse->set_value(fn());
+                } catch (...) {
+                    promesse->set_exception(std::current_exception());
+                }
+            });
         }
         reveiller();
         return futur.get();
@@ -241,7 +263,7 @@ private:
             while (!m_perdu && XPending(d)) {
                 XEvent e;
                 XNextEvent(d, &e);
-                traiter(e);
+                sans_exception([&] { traiter(e); });
             }
             pollfd attente[2] = {{m_reveil_lecture, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
             if (poll(attente, m_perdu ? 1 : 2, -1) < 0) continue;
@@ -254,7 +276,7 @@ private:
                     std::lock_guard g(m_file_mutex);
                     travaux.swap(m_file);
                 }
-                for (auto& t : travaux) t();
+                for (auto& t : travaux) sans_exception(t);
             }
             // The server is gone: nothing will come from it any more.
             if (!m_perdu && (attente[1].revents & (POLLERR | POLLHUP))) m_perdu = true;
@@ -282,8 +304,8 @@ private:
         } else if (e.type == ButtonPress || e.type == ButtonRelease) {
             const uint8_t bouton = bouton_de_x(e.xbutton.button);
             if (!bouton || !m_bouton) return;
-            m_bouton(PressionBouton{modificateurs_de_x(e.xbutton.state), bouton, e.type == ButtonPress, e.xbutton.x_root,
-                                    e.xbutton.y_root});
+            m_bouton(PressionBouton{modificateurs_de_x(e.xbutton.state), bouton, e.type == ButtonPress,
+                                    e.xbutton.x_root, e.xbutton.y_root});
         }
     }
 
@@ -318,7 +340,14 @@ Resultat<std::unique_ptr<RaccourcisGlobaux>> creer_raccourcis_x11(std::string_vi
     x11::Affichage possede(d);
     int tube[2];
     if (pipe2(tube, O_CLOEXEC | O_NONBLOCK) != 0) return Erreur("tube de réveil des raccourcis impossible à créer");
-    return std::unique_ptr<RaccourcisGlobaux>(std::make_unique<RaccourcisX11>(std::move(possede), tube[0], tube[1]));
+    try {
+        return std::unique_ptr<RaccourcisGlobaux>(
+            std::make_unique<RaccourcisX11>(std::move(possede), tube[0], tube[1]));
+    } catch (const std::system_error& e) {
+        close(tube[0]);
+        close(tube[1]);
+        return Echec("Fil des raccourcis", cause_systeme(e.code()));
+    }
 }
 
 }  // namespace pixomare
