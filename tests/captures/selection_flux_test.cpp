@@ -90,10 +90,12 @@ TEST_F(Selection, OuvertureCouvreLeMoniteurSousLeCurseurAvecSonImageFigee) {
     EXPECT_EQ(s->provenance.ecran, "HDMI-2");
     EXPECT_EQ(s->provenance.titre, "Terminal");
     EXPECT_EQ(s->premier_plan, 77u);
-    ASSERT_TRUE(s->instantane);
-    EXPECT_EQ(s->instantane->largeur, 1920u);
+    ASSERT_TRUE(s->fige);
+    const std::shared_ptr<const ImageRgba> instantane = s->fige->attendre().image;
+    ASSERT_TRUE(instantane);
+    EXPECT_EQ(instantane->largeur, 1920u);
     // The frozen picture is the desktop at that monitor.
-    EXPECT_EQ(s->instantane->pixels[0], EcranFaux::pixel_a(-1920, 0)[0]);
+    EXPECT_EQ(instantane->pixels[0], EcranFaux::pixel_a(-1920, 0)[0]);
     const auto& f = t.fenetres.fenetres.at(LABEL_SELECTION);
     EXPECT_FALSE(f.visible);
     EXPECT_EQ(f.options.page, "selection.html");
@@ -419,7 +421,7 @@ TEST_F(Selection, FondFigeEnPng) {
     ASSERT_TRUE(image) << image.error();
     ASSERT_EQ(image->largeur, 1920u);
     ASSERT_EQ(image->hauteur, 1080u);
-    const std::shared_ptr<const ImageRgba> instantane = selection()->instantane;
+    const std::shared_ptr<const ImageRgba> instantane = selection()->fige->attendre().image;
     EXPECT_EQ(image->pixels, instantane->pixels);
     const auto p = EcranFaux::pixel_a(-1920, 0);
     EXPECT_TRUE(std::equal(p.begin(), p.begin() + 3, image->pixels.begin()));
