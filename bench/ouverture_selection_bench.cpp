@@ -17,8 +17,7 @@
 //     BM_OuvertureSelection     median  667 ms, mean  670 ms, stddev 134 ms
 //     BM_EcranEntierProgramme   median  215 ms, mean  210 ms, stddev  14 ms
 //     (again at load 34 to 41: opening median 613 ms)
-// Target still missed, by about two and a half times. Where an opening's
-// time goes now (traced once in the core and the page, same load):
+// Where that opening's time went (traced once in the core and the page):
 //   - hiding the companions before the grab: 120 ms (the fixed wait);
 //   - grabbing 1920x1080, listing the windows, building the window: 10 to
 //     30 ms;
@@ -28,9 +27,32 @@
 //     bytes to the web process in small pieces, so size is what counts.
 //     The bench's pattern makes a 157 KB PNG; a photograph on screen makes
 //     a few MB and costs more.
-// What would close the rest: building the window and loading its page
-// while the companions are hidden and the screen grabbed (the picture's
-// answer then waits for the grab), rather than after.
+//
+// 17 Dec 2026, later, load average 36 to 39 unless said (the same code then
+// measured half again to twice the figures above):
+//   before (the code above): median 1007 ms, mean 953 ms
+//   the grab beside the page: the window is built and its page loads while
+//   the companions are hidden and the screen grabbed; the picture's
+//   request, the window list and the magnifier wait for the grab:
+//     median  955 ms, mean 1022 ms
+//   and one load of the picture: the page loaded it twice (a loader, then
+//   its own element; WebKit keeps nothing of our scheme's answers), so the
+//   encoding, the transfer and the decoding were paid twice:
+//     median  607 ms, mean  639 ms, stddev 152 ms (load 26 to 28, so not
+//     a like-for-like comparison with the two runs above; no time was left
+//     for both builds side by side at one load)
+// Target still missed, by about two and a half times.
+// Where the time goes now (traced at load 36 to 54): the grab path, with
+// its 120 ms wait, ends 150 to 550 ms after the command, before the page
+// asks for the picture (200 to 1100 ms: its document and modules, which
+// WebKit fetches twice, a preload then the import, and keeps nothing of
+// between openings even when told to); encoding 25 to 90 ms; transfer and
+// decoding 150 to 450 ms. Left as is: the 120 ms wait (off the critical
+// path now, and without a compositor the windows beneath need it to
+// repaint what the companions covered), and the encoding level (an
+// uncompressed picture is 6 MB through the same small pieces). The bench
+// itself asks the overlay's page for delaiMs every 25 ms or so, in the web
+// process that is loading that page.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>

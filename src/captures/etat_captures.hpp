@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "captures/declencheur.hpp"
-#include "commun/image.hpp"
+#include "captures/ecran_fige.hpp"
 #include "commun/ecritures_ordonnees.hpp"
+#include "commun/image.hpp"
 #include "commun/verrou.hpp"
 #include "plateforme/ecran.hpp"
 
@@ -34,7 +35,7 @@ struct FenetreListee {
     int32_t bureau_x = 0, bureau_y = 0;  // clipped top-left, desktop physical pixels
     uint32_t x = 0, y = 0;               // same corner relative to the monitor
     uint32_t largeur = 1, hauteur = 1;
-    uint32_t id = 0;                     // low 32 bits of the window id
+    uint32_t id = 0;  // low 32 bits of the window id
 };
 
 // Where the zone last taken lies.
@@ -61,11 +62,10 @@ struct SelectionEnCours {
     std::optional<RectanglePris> rectangle;
     uint32_t dernier_trace = 0;
     ModeSelection mode = ModeSelection::image;
-    // The monitor as it was at the opening (the overlay shows it frozen):
-    // the magnifier, the takes and the whole-monitor capture read it.
-    std::shared_ptr<const ImageRgba> instantane;
-    // The desktop's windows as they were at the opening, front-most first.
-    std::vector<FenetreBureau> fenetres_ouverture;
+    // The monitor and its windows as they were at the opening (the overlay
+    // shows it frozen): the magnifier, the takes, the window list and the
+    // whole-monitor capture read it. None: no picture.
+    std::shared_ptr<const EcranFige> fige;
 };
 
 // One global capture shortcut slot.

@@ -3,6 +3,10 @@
 // discarding and leaving.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "contexte/app_state.hpp"
 #include "contexte/reglages.hpp"
 #include "captures/etat_captures.hpp"
@@ -74,6 +78,23 @@ struct Selection : ::testing::Test {
             if (e.nom == "captures://erreur") r.push_back(e.charge.get<std::string>());
         return r;
     }
+    // A command sent without waiting, for a test that ends the selection
+    // under it.
+    std::future<Resultat<Reponse>> envoyer(const std::string& nom, Json args = Json::object()) {
+        auto promesse = std::make_shared<std::promise<Resultat<Reponse>>>();
+        auto futur = promesse->get_future();
+        AppelCommande appel{nom, std::move(args), LABEL_SELECTION,
+                            [promesse](Resultat<Reponse> r) { promesse->set_value(std::move(r)); }};
+        if (!t.app->commandes().aiguiller(*t.app, std::move(appel))) promesse->set_value(Erreur("absente"));
+        return futur;
+    }
+    // Pumps the main loop until the condition holds.
+    void pomper_jusqu_a(const std::function<bool()>& condition) {
+        while (!condition()) {
+            t.boucle.pomper();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
     void marque_il_y_a(std::chrono::seconds s) {
         **etat.derniere_ouverture.verrouiller() = std::chrono::steady_clock::now() - s;
     }
@@ -90,10 +111,12 @@ TEST_F(Selection, OuvertureCouvreLeMoniteurSousLeCurseurAvecSonImageFigee) {
     EXPECT_EQ(s->provenance.ecran, "HDMI-2");
     EXPECT_EQ(s->provenance.titre, "Terminal");
     EXPECT_EQ(s->premier_plan, 77u);
-    ASSERT_TRUE(s->instantane);
-    EXPECT_EQ(s->instantane->largeur, 1920u);
+    ASSERT_TRUE(s->fige);
+    const std::shared_ptr<const ImageRgba> instantane = s->fige->attendre().image;
+    ASSERT_TRUE(instantane);
+    EXPECT_EQ(instantane->largeur, 1920u);
     // The frozen picture is the desktop at that monitor.
-    EXPECT_EQ(s->instantane->pixels[0], EcranFaux::pixel_a(-1920, 0)[0]);
+    EXPECT_EQ(instantane->pixels[0], EcranFaux::pixel_a(-1920, 0)[0]);
     const auto& f = t.fenetres.fenetres.at(LABEL_SELECTION);
     EXPECT_FALSE(f.visible);
     EXPECT_EQ(f.options.page, "selection.html");
@@ -320,6 +343,55 @@ TEST_F(Selection, GarderRemplaceLaCaptureGardeeEtEcritLaDerniereZone) {
               "La sélection est fermée.");
 }
 
+// The overlay closed while a command works between its two holds of the
+// selection: the command says so rather than writing into nothing.
+TEST_F(Selection, SelectionFermeePendantUneCommande) {
+    ecran.liste_fenetres = {
+        {0x5'0000'0042, "Facture", -1000, 100, 400, 300, true, false, false, false, GenreFenetre::normale}};
+    const auto fermer = [this] { (void)t.fenetres.detruire(LABEL_SELECTION); };
+
+    // A window take: closed while the clicked window's application is read.
+    ouvrir();
+    ASSERT_TRUE(t.appeler("captures_selection_fenetres", Json::object(), LABEL_SELECTION));
+    ecran.pendant_liste = [&] { t.app->runtime().sur_main(fermer); };
+    EXPECT_EQ(prendre(zone(0, 0, 0, 0), 0, 1, 0).error(), "La sélection est fermée.");
+    ecran.pendant_liste = nullptr;
+    EXPECT_FALSE(ouverte());
+
+    // The window list: closed while the opening still grabs the screen,
+    // which the list waits for.
+    std::promise<void> liberer;
+    std::atomic<bool> dans_la_copie = false;
+    ecran.pendant_copie = [&, libere = liberer.get_future().share()] {
+        dans_la_copie = true;
+        libere.wait();
+    };
+    auto ouverture = envoyer("captures_ouvrir_selection");
+    pomper_jusqu_a([&] { return dans_la_copie && t.fenetres.existe(LABEL_SELECTION); });
+    auto liste = envoyer("captures_selection_fenetres");
+    pomper_jusqu_a([&] { return selection()->fige->en_attente() == 1; });
+    fermer();
+    liberer.set_value();
+    pomper_jusqu_a([&] { return liste.wait_for(0s) == std::future_status::ready; });
+    EXPECT_EQ(liste.get().error(), "La sélection est fermée.");
+    pomper_jusqu_a([&] { return ouverture.wait_for(0s) == std::future_status::ready; });
+    EXPECT_TRUE(ouverture.get());
+    ecran.pendant_copie = nullptr;
+    EXPECT_FALSE(ouverte());
+
+    // A keep: closed while the capture is copied. It stays stored, the
+    // answer is still true.
+    ouvrir();
+    ASSERT_TRUE(prendre(zone(100, 50, 40, 30), 1.0, 1));
+    t.presse_papiers.avant_copie = fermer;
+    EXPECT_EQ(json_de(t.appeler("captures_selection_garder", {{"trace", 1}}, LABEL_SELECTION)), true);
+    t.presse_papiers.avant_copie = nullptr;
+    EXPECT_FALSE(ouverte());
+    EXPECT_EQ(ids().size(), 1u);
+    ASSERT_TRUE(t.presse_papiers.contenu().image());
+    EXPECT_EQ(t.presse_papiers.contenu().image()->largeur, 40u);
+}
+
 TEST_F(Selection, EnregistrerSelonLaCaptureGardee) {
     // Kept, no shapes: the kept capture unchanged, the overlay left.
     ouvrir();
@@ -419,7 +491,7 @@ TEST_F(Selection, FondFigeEnPng) {
     ASSERT_TRUE(image) << image.error();
     ASSERT_EQ(image->largeur, 1920u);
     ASSERT_EQ(image->hauteur, 1080u);
-    const std::shared_ptr<const ImageRgba> instantane = selection()->instantane;
+    const std::shared_ptr<const ImageRgba> instantane = selection()->fige->attendre().image;
     EXPECT_EQ(image->pixels, instantane->pixels);
     const auto p = EcranFaux::pixel_a(-1920, 0);
     EXPECT_TRUE(std::equal(p.begin(), p.begin() + 3, image->pixels.begin()));

@@ -53,8 +53,15 @@ public:
     }
 
     std::vector<FenetreBureau> lister_fenetres() override {
-        std::lock_guard g(m);
-        return liste_fenetres;
+        std::vector<FenetreBureau> l;
+        std::function<void()> crochet;
+        {
+            std::lock_guard g(m);
+            l = liste_fenetres;
+            crochet = pendant_liste;
+        }
+        if (crochet) crochet();
+        return l;
     }
     Resultat<void> deplacer_curseur(int32_t x, int32_t y) override {
         std::lock_guard g(m);
@@ -89,6 +96,8 @@ public:
     std::vector<uint64_t> activees;
     // Called inside every copy (while the fake is locked: touch nothing of it).
     std::function<void()> pendant_copie;
+    // Called inside every window listing, the fake unlocked.
+    std::function<void()> pendant_liste;
 };
 
 }  // namespace pixomare::test

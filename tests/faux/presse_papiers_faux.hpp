@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     }
 
     std::optional<std::string> refus;
+    // Called before every copy, from the copying thread.
+    std::function<void()> avant_copie;
     std::thread::id fil_principal = std::this_thread::get_id();
 
     Contenu contenu() {
@@ -72,6 +75,7 @@ public:
 
 private:
     Resultat<void> poser(Contenu c) {
+        if (avant_copie) avant_copie();
         std::lock_guard g(m_m);
         if (std::this_thread::get_id() != fil_principal) m_hors_fil = true;
         if (refus) return Erreur(*refus);

@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as PointeurReact } from 'react';
-import { flushSync } from 'react-dom';
 import {
   BarreAnnotation,
   Bouton,
@@ -85,7 +84,8 @@ function tailleFenetre() {
 
 export function PageSelection() {
   const [infos, setInfos] = useState<InfosSelection | null>(null);
-  const [fond, setFond] = useState<string | null>(null);
+  // Per page life: a new overlay never paints an earlier opening's screen.
+  const [fond, setFond] = useState<string | null>(urlFondSelection);
   const imageFond = useRef<HTMLImageElement | null>(null);
   const [erreur, setErreur] = useState('');
   const [zone, setZone] = useState<RectanglePage | null>(null);
@@ -123,12 +123,11 @@ export function PageSelection() {
 
   useEffect(() => {
     let vivante = true;
-    // The frozen screen is the page's own bottom layer, decoded and in the
-    // page before the window shows: the live desktop never flashes. It loads
-    // beside the infos.
-    const fige = new Image();
-    fige.src = urlFondSelection();
-    const decode = fige.decode().then(
+    // The frozen screen is the page's own bottom layer, loaded once by the
+    // element that paints it and decoded before the window shows: the live
+    // desktop never flashes. It loads beside the infos.
+    const image = imageFond.current;
+    const decode = (image ? image.decode() : Promise.reject(new Error())).then(
       () => true,
       () => false,
     );
@@ -146,13 +145,10 @@ export function PageSelection() {
       }
       const lu = await decode;
       if (!vivante) return;
-      if (lu) {
-        flushSync(() => setFond(fige.src));
-        // The page's own element decodes apart from the loader: ready only
-        // once it can paint.
-        await imageFond.current?.decode().catch(() => undefined);
-        if (!vivante) return;
-      } else setErreur(FOND_ILLISIBLE);
+      if (!lu) {
+        setFond(null);
+        setErreur(FOND_ILLISIBLE);
+      }
       try {
         await capturesSelectionPrete();
       } catch {
@@ -161,7 +157,6 @@ export function PageSelection() {
     })();
     return () => {
       vivante = false;
-      fige.src = '';
     };
   }, []);
 

@@ -79,7 +79,7 @@ Resultat<void> selection_prete(Application& app) {
 
 Resultat<JsonOrdonne> fenetres_selection(Application& app) {
     auto& etat = app.etat<EtatCaptures>();
-    std::vector<FenetreBureau> bureau;
+    std::shared_ptr<const EcranFige> fige;
     int32_t mx = 0, my = 0;
     uint32_t mw = 0, mh = 0;
     {
@@ -88,9 +88,10 @@ Resultat<JsonOrdonne> fenetres_selection(Application& app) {
         if (!**g) return Erreur("Aucune capture en cours.");
         const SelectionEnCours& s = ***g;
         mx = s.x, my = s.y, mw = s.largeur, mh = s.hauteur;
-        bureau = s.fenetres_ouverture;
+        fige = s.fige;
     }
-    auto liste = fenetres_sur_moniteur(bureau, mx, my, mw, mh);
+    // The windows as the opening listed them, which it may still be doing.
+    auto liste = fige ? fenetres_sur_moniteur(fige->attendre().fenetres, mx, my, mw, mh) : std::vector<FenetreListee>{};
     {
         auto g = etat.selection.verrouiller();
         if (!g) return Erreur(ETAT_CAPTURES_INCOHERENT);

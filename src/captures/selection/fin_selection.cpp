@@ -130,17 +130,18 @@ Resultat<void> jeter_selection(Application& app) {
 }
 
 Resultat<JsonOrdonne> ecran_entier_selection(Application& app) {
-    std::shared_ptr<const ImageRgba> ecran;
+    std::shared_ptr<const EcranFige> fige;
     ProvenanceCapture provenance;
     {
         auto g = app.etat<EtatCaptures>().selection.verrouiller();
         if (!g) return Erreur(ETAT_CAPTURES_INCOHERENT);
         if (!**g) return Erreur(AUCUNE_CAPTURE);
-        ecran = (**g)->instantane;
+        fige = (**g)->fige;
         provenance = (**g)->provenance;
     }
     // The frozen picture taken at the opening: a fresh copy now would show
     // the overlay itself.
+    const std::shared_ptr<const ImageRgba> ecran = fige ? fige->attendre().image : nullptr;
     if (!ecran) return Erreur("Capture de l'écran impossible : aucune image de l'écran");
     auto prise = PIX_ESSAYER(app.runtime().attendre_bloquant(
         [&app, &ecran, &provenance] { return stocker_prise(app, *ecran, provenance); }));

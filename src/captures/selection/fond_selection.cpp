@@ -9,13 +9,15 @@
 namespace pixomare {
 
 Resultat<std::vector<uint8_t>> lire_fond_selection(Application& app) {
-    std::shared_ptr<const ImageRgba> image;
+    std::shared_ptr<const EcranFige> fige;
     {
         auto g = app.etat<EtatCaptures>().selection.verrouiller();
         if (!g) return Erreur(ETAT_CAPTURES_INCOHERENT);
         if (!**g) return Erreur("Aucune capture en cours.");
-        image = (***g).instantane;
+        fige = (***g).fige;
     }
+    // Asked while the opening still grabs the screen: the page loads beside it.
+    const std::shared_ptr<const ImageRgba> image = fige ? fige->attendre().image : nullptr;
     // Encoded outside the lock: the picture is shared and never changes.
     if (!image || image->largeur == 0 || image->hauteur == 0 || image->pixels.size() != image->octets())
         return Erreur("L'image figée de l'écran est illisible.");

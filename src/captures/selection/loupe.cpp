@@ -21,7 +21,7 @@ struct Lecture {
     int32_t mx = 0, my = 0;
     uint32_t mw = 0, mh = 0;
     int32_t cx = 0, cy = 0;
-    std::shared_ptr<const ImageRgba> instantane;
+    std::shared_ptr<const EcranFige> fige;
 };
 
 Resultat<Lecture> lire_position_curseur(Application& app) {
@@ -32,7 +32,7 @@ Resultat<Lecture> lire_position_curseur(Application& app) {
         if (!**g) return Erreur("Aucune capture en cours.");
         const SelectionEnCours& s = ***g;
         l.mx = s.x, l.my = s.y, l.mw = s.largeur, l.mh = s.hauteur;
-        l.instantane = s.instantane;
+        l.fige = s.fige;
     }
     auto p = app.moniteurs().position_curseur();
     if (!p) return Erreur("Position du curseur illisible : " + p.error());
@@ -72,11 +72,11 @@ Resultat<Loupe> lire_loupe(Application& app) {
     const int64_t dx = int64_t{l.cx} - l.mx, dy = int64_t{l.cy} - l.my;
     if (dx < 0 || dy < 0 || dx >= l.mw || dy >= l.mh) return Erreur("Le curseur a quitté l'écran de la sélection.");
     // The frozen picture of the monitor stands for the screen.
-    if (!l.instantane || l.instantane->largeur != l.mw || l.instantane->hauteur != l.mh ||
-        l.instantane->pixels.size() != l.instantane->octets())
+    const std::shared_ptr<const ImageRgba> image = l.fige ? l.fige->attendre().image : nullptr;
+    if (!image || image->largeur != l.mw || image->hauteur != l.mh || image->pixels.size() != image->octets())
         return Erreur(
             "Lecture de la loupe impossible : l'image de l'écran ne correspond plus à l'écran de la sélection");
-    return composer_loupe(*l.instantane, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+    return composer_loupe(*image, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
 }
 
 Resultat<void> deplacer_curseur(Application& app, int32_t dx, int32_t dy) {

@@ -10,28 +10,27 @@
 namespace pixomare {
 namespace {
 
-// What the blocking part of an opening gathers: the monitor, the window to
-// name, the frozen picture of the monitor and the windows as they stand.
-struct Ouverture {
-    EcranSousCurseur ecran;
-    std::shared_ptr<const ImageRgba> instantane;
-    std::vector<FenetreBureau> fenetres;
-};
-
-Resultat<Ouverture> preparer(Application& app, std::optional<uint64_t> fenetre) {
-    Ouverture o;
-    o.ecran = PIX_ESSAYER(ecran_sous_curseur(app, fenetre));
-    // The companions leave the picture as they leave any still capture;
-    // the overlay itself does not exist yet.
+// Hides the companions, grabs the monitor and lists the windows. Runs while
+// the overlay's window is built and its page loads: the window is not
+// mapped until the page has the picture, so it is in neither.
+Resultat<EcranFige::Contenu> figer_ecran(Application& app, int32_t x, int32_t y) {
     auto image = [&] {
         auto masquees = FenetresMasquees::masquer(app);
-        return capturer_ecran(app, o.ecran.x, o.ecran.y);
+        return capturer_ecran(app, x, y);
     }();
     if (!image) return Erreur(image.error());
-    o.instantane = std::make_shared<const ImageRgba>(std::move(*image));
-    o.fenetres = app.ecran().lister_fenetres();
-    return o;
+    EcranFige::Contenu c;
+    c.image = std::make_shared<const ImageRgba>(std::move(*image));
+    c.fenetres = app.ecran().lister_fenetres();
+    return c;
 }
+
+// Readers of the frozen screen are woken on every way out of an opening;
+// after a failure they find no picture.
+struct FournitureGarantie {
+    std::shared_ptr<EcranFige> fige;
+    ~FournitureGarantie() { fige->fournir({}); }
+};
 
 // A trigger while an overlay is open or opening.
 void reprendre(Application& app, ModeSelection mode, std::chrono::steady_clock::time_point marque) {
@@ -138,24 +137,23 @@ Resultat<void> ouvrir_selection(Application& app, ModeSelection mode, std::optio
         **marque = ouverture;
     }
     app.avis().envoyer(AvisCaptureCommencee{});
-    auto prepare = app.runtime().attendre_bloquant([&app, fenetre] { return preparer(app, fenetre); });
-    if (!prepare) {
+    auto ecran = app.runtime().attendre_bloquant([&app, fenetre] { return ecran_sous_curseur(app, fenetre); });
+    if (!ecran) {
         oublier_selection(app);
-        return Erreur(prepare.error());
+        return Erreur(ecran.error());
     }
+    const FournitureGarantie garantie{std::make_shared<EcranFige>()};
     SelectionEnCours s;
-    s.provenance = prepare->ecran.provenance();
+    s.provenance = ecran->provenance();
     s.ouverture = ouverture;
-    s.premier_plan = prepare->ecran.fenetre;
-    s.x = prepare->ecran.x;
-    s.y = prepare->ecran.y;
-    s.largeur = prepare->ecran.largeur;
-    s.hauteur = prepare->ecran.hauteur;
+    s.premier_plan = ecran->fenetre;
+    s.x = ecran->x;
+    s.y = ecran->y;
+    s.largeur = ecran->largeur;
+    s.hauteur = ecran->hauteur;
     s.mode = mode;
-    s.instantane = std::move(prepare->instantane);
-    s.fenetres_ouverture = std::move(prepare->fenetres);
-    const SelectionEnCours copie_fenetre{
-        .x = s.x, .y = s.y, .largeur = s.largeur, .hauteur = s.hauteur, .instantane = s.instantane};
+    s.fige = garantie.fige;
+    const SelectionEnCours copie_fenetre{.x = s.x, .y = s.y, .largeur = s.largeur, .hauteur = s.hauteur};
     {
         auto selection = etat.selection.verrouiller();
         if (!selection) {
@@ -165,9 +163,19 @@ Resultat<void> ouvrir_selection(Application& app, ModeSelection mode, std::optio
         }
         **selection = std::move(s);
     }
-    if (auto r = construire_fenetre(app, copie_fenetre); !r) {
+    // The grab and the window's page load side by side; the page's first
+    // requests wait for the picture rather than for the whole opening.
+    auto prise = app.runtime().bloquant([&app, x = ecran->x, y = ecran->y] { return figer_ecran(app, x, y); });
+    auto construite = construire_fenetre(app, copie_fenetre);
+    auto contenu = prise.get();
+    if (contenu) garantie.fige->fournir(std::move(*contenu));
+    if (!contenu) {
         defaire(app);
-        return r;
+        return Erreur(contenu.error());
+    }
+    if (!construite) {
+        defaire(app);
+        return construite;
     }
     return {};
 }

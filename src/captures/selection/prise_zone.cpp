@@ -83,7 +83,7 @@ Resultat<std::vector<uint8_t>> prendre_zone(Application& app, const ZoneCss& zon
     ProvenanceCapture propre;
     ModeSelection mode{};
     std::optional<FenetreListee> cliquee;
-    std::shared_ptr<const ImageRgba> ecran;
+    std::shared_ptr<const EcranFige> fige;
     {
         auto g = etat.selection.verrouiller();
         if (!g) return Erreur(ETAT_CAPTURES_INCOHERENT);
@@ -96,7 +96,7 @@ Resultat<std::vector<uint8_t>> prendre_zone(Application& app, const ZoneCss& zon
         mx = s.x, my = s.y, mw = s.largeur, mh = s.hauteur;
         propre = s.provenance;
         mode = s.mode;
-        ecran = s.instantane;
+        fige = s.fige;
     }
     Prise p;
     if (cliquee) {
@@ -111,6 +111,7 @@ Resultat<std::vector<uint8_t>> prendre_zone(Application& app, const ZoneCss& zon
         p.bureau_y = sature<int32_t>(int64_t{my} + p.zone.y);
     }
     // The monitor as it was when the overlay opened: what the user sees.
+    const std::shared_ptr<const ImageRgba> ecran = fige ? fige->attendre().image : nullptr;
     if (!ecran || ecran->pixels.size() != ecran->octets())
         return Erreur("Capture de l'écran impossible : aucune image de l'écran");
     if (ecran->largeur != mw || ecran->hauteur != mh)
