@@ -5,6 +5,7 @@
 
 #include "application/application.hpp"
 #include "application/instance.hpp"
+#include "captures/liste_json.hpp"
 #include "compagnons/etat_vignettes.hpp"
 #include "compagnons/pastille.hpp"
 #include "compagnons/vignettes.hpp"
