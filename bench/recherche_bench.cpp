@@ -1,17 +1,27 @@
 // Searching and listing a library of 100,000 captures. Run from a Release build:
 //   build-rel/bench/recherche_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// Target: a two-word prefix search answers in under 5 ms (median).
+// Each figure's target is in its cible_ms column: captures_lister with an
+// empty search ≤ 150 ms, a two-word prefix search ≤ 3 ms.
 //
-// captures_lister's whole answer over the 100,000 captures (75 MB of text),
-// medians of 3 on the shared 8-core machine at load 22: written straight
-// into one buffer 3.6 s, the former records-tree-text path 5.4 s.
+// Medians of 3, Release, on the shared 8-core machine (load 20 to 31 from
+// other builds: wall times run 2 to 4 times the CPU times), wall / CPU:
+//   work                                  before                 after
+//   captures_lister, empty search         6611 ms / 2074 ms      3993 ms / 1864 ms   (target missed)
+//   two-word search ("verz mars", 286)    15.4 ms / 3.37 ms      4.03 ms / 2.44 ms
+//   two-word search, rare words (12)      1.02 ms / 0.24 ms      0.36 ms / 0.18 ms
+//   the index alone for "verz mars"       -                      2.14 ms / 1.18 ms
+// Before: rows read into records, then each record written as text. After:
+// rows written straight from the statement into the reply text. Reading
+// the ids from the index first and the rows after was tried and lost
+// (9.4 ms / 4.0 ms for the two words). The earlier figures on main (3.6 s,
+// 1405 ms, 6.0 ms) were taken at other loads.
 
 #include <benchmark/benchmark.h>
 
 #include "banc.hpp"
 #include "captures/index_recherche.hpp"
+#include "captures/liste_json.hpp"
 #include "captures/recherche.hpp"
-#include "compagnons/vignettes.hpp"
 
 using namespace pixomare;
 
@@ -22,11 +32,12 @@ constexpr int CAPTURES = 100'000;
 // Pseudo-words: two syllables from a small set give ~4,000 distinct words,
 // so each word appears in a small share of the captures.
 std::string mot(uint32_t n) {
-    static const char* SYLLABES[] = {"ba", "co", "di", "fa", "ge", "hu", "ja", "ki", "lo", "mu", "ne", "po", "qua", "ri", "su", "te",
-                                     "vo", "xa", "ye", "zo", "bri", "cla", "dro", "fle", "gra", "pli", "tru", "spa", "sto", "vri",
-                                     "chan", "mon", "par", "ter", "vil", "for", "ment", "tion", "lin", "dor", "mar", "sel", "bol",
-                                     "cur", "dan", "fin", "gal", "hor", "jus", "lam", "mir", "nor", "pen", "ras", "sol", "tam",
-                                     "ver", "zen", "cor", "bas", "mel", "tor"};
+    static const char* SYLLABES[] = {"ba",  "co",  "di",  "fa",   "ge",   "hu",  "ja",  "ki",  "lo",   "mu",  "ne",
+                                     "po",  "qua", "ri",  "su",   "te",   "vo",  "xa",  "ye",  "zo",   "bri", "cla",
+                                     "dro", "fle", "gra", "pli",  "tru",  "spa", "sto", "vri", "chan", "mon", "par",
+                                     "ter", "vil", "for", "ment", "tion", "lin", "dor", "mar", "sel",  "bol", "cur",
+                                     "dan", "fin", "gal", "hor",  "jus",  "lam", "mir", "nor", "pen",  "ras", "sol",
+                                     "tam", "ver", "zen", "cor",  "bas",  "mel", "tor"};
     constexpr uint32_t N = sizeof SYLLABES / sizeof *SYLLABES;
     std::string m = SYLLABES[n % N];
     m.append(SYLLABES[(n / N) % N]);
@@ -46,11 +57,13 @@ struct Bibliotheque {
             graine = graine * 1103515245u + 12345u;
             return graine >> 8;
         };
-        static const char* APPLICATIONS[] = {"firefox", "libreoffice", "evince", "code", "gimp", "thunderbird", "nautilus", "terminal"};
+        static const char* APPLICATIONS[] = {"firefox", "libreoffice", "evince",   "code",
+                                             "gimp",    "thunderbird", "nautilus", "terminal"};
         for (int i = 0; i < CAPTURES; ++i) {
             // Three years of captures, newest last.
             const int jour = i * 1095 / CAPTURES;
-            const std::chrono::sys_days date = std::chrono::sys_days(std::chrono::year(2023) / 1 / 1) + std::chrono::days(jour);
+            const std::chrono::sys_days date =
+                std::chrono::sys_days(std::chrono::year(2023) / 1 / 1) + std::chrono::days(jour);
             const std::chrono::year_month_day ymd(date);
             char cree_le[32];
             std::snprintf(cree_le, sizeof cree_le, "%04d-%02u-%02uT10:00:00", static_cast<int>(ymd.year()),
@@ -67,7 +80,9 @@ struct Bibliotheque {
             (void)c->executer();
             const int64_t id = b.dernier_id();
             c->reinitialiser();
-            auto f = b.preparer("INSERT INTO captures_fts (rowid, note, fenetre, application, jour, texte) VALUES (?1, '', ?2, ?3, ?4, ?5)");
+            auto f = b.preparer(
+                "INSERT INTO captures_fts (rowid, note, fenetre, application, jour, texte) VALUES (?1, '', ?2, ?3, ?4, "
+                "?5)");
             f->lier(1, id).lier(2, titre).lier(3, application).lier(4, texte_jour(ymd)).lier(5, texte);
             (void)f->executer();
         }
@@ -80,71 +95,65 @@ struct Bibliotheque {
     }
 };
 
-void rechercher(benchmark::State& etat, const std::string& recherche) {
-    auto& bib = Bibliotheque::une();
-    size_t trouvees = 0;
-    for (auto _ : etat) {
-        auto r = lister_captures(*bib.banc.app, recherche);
-        if (!r) {
-            etat.SkipWithError(r.error().c_str());
-            break;
-        }
-        trouvees = r->size();
-        benchmark::DoNotOptimize(ecrire_captures_json(*r));
-    }
-    etat.counters["trouvees"] = static_cast<double>(trouvees);
-}
-
-// Two word prefixes as a user types them: a title word cut short and a month.
-void BM_RechercheDeuxMots(benchmark::State& etat) { rechercher(etat, mot(1234).substr(0, 4) + " " + "mars"); }
-void BM_RechercheDeuxMotsRares(benchmark::State& etat) { rechercher(etat, mot(1234).substr(0, 5) + " " + mot(321).substr(0, 4)); }
-void BM_ListerTout(benchmark::State& etat) { rechercher(etat, ""); }
-
-// The listing's two halves: reading the rows under the database lock, then
-// building the answer after it is released.
-void BM_ListerLignesSeules(benchmark::State& etat) {
-    auto& bib = Bibliotheque::une();
-    for (auto _ : etat) benchmark::DoNotOptimize(lister_captures(*bib.banc.app, std::nullopt));
-}
-void BM_ListerReponseSeule(benchmark::State& etat) {
-    auto& bib = Bibliotheque::une();
-    const auto captures = *lister_captures(*bib.banc.app, std::nullopt);
-    for (auto _ : etat) benchmark::DoNotOptimize(ecrire_captures_json(captures));
-}
-
-// captures_lister's whole answer text, as the pages get it: the rows
-// written straight into one buffer, beside the former path (records, then
-// a JSON tree, then its text).
-void BM_ListerReponseComplete(benchmark::State& etat) {
+// What captures_lister builds: its whole reply text, the rows written
+// straight into it. The target is shown beside the figure.
+void lister(benchmark::State& etat, const std::optional<std::string>& recherche, double cible_ms) {
     auto& bib = Bibliotheque::une();
     size_t octets = 0;
     for (auto _ : etat) {
-        auto texte = lister_captures_json(*bib.banc.app, std::nullopt);
-        std::string reponse;
-        reponse.reserve(texte->size() + 8);
-        reponse.append("{\"ok\":").append(*texte).push_back('}');
-        octets = reponse.size();
-        benchmark::DoNotOptimize(reponse.data());
+        JsonEcrit reponse;
+        if (auto r = lister_captures_json(*bib.banc.app, recherche, reponse.texte); !r) {
+            etat.SkipWithError(r.error().c_str());
+            break;
+        }
+        reponse.fermer();
+        octets = reponse.texte.size();
+        benchmark::DoNotOptimize(reponse.texte.data());
     }
     etat.counters["octets"] = static_cast<double>(octets);
+    etat.counters["cible_ms"] = cible_ms;
 }
-void BM_ListerReponseCompleteAncienne(benchmark::State& etat) {
+
+// Two word prefixes as a user types them: a title word cut short and a month.
+const std::string DEUX_MOTS = mot(1234).substr(0, 4) + " mars";
+const std::string DEUX_MOTS_RARES = mot(1234).substr(0, 5) + " " + mot(321).substr(0, 4);
+
+void BM_ListerTout(benchmark::State& etat) { lister(etat, std::nullopt, 150); }
+void BM_RechercheDeuxMots(benchmark::State& etat) { lister(etat, DEUX_MOTS, 3); }
+void BM_RechercheDeuxMotsRares(benchmark::State& etat) { lister(etat, DEUX_MOTS_RARES, 3); }
+
+// Where a search's time goes: the index alone (prefix expansion and the
+// intersection of the two words), then the records without their text.
+void BM_RechercheIndexSeul(benchmark::State& etat) {
     auto& bib = Bibliotheque::une();
+    const std::string match = texte_recherche(DEUX_MOTS);
+    size_t n = 0;
     for (auto _ : etat) {
-        const auto captures = *lister_captures(*bib.banc.app, std::nullopt);
-        auto reponse = ecrire_json(JsonOrdonne{{"ok", ecrire_captures_json(captures)}});
-        benchmark::DoNotOptimize(reponse.data());
+        auto g = bib.banc.app->etat<AppState>().base.verrouiller();
+        auto q = (*g)->preparer("SELECT rowid FROM captures_fts WHERE captures_fts MATCH ?1 ORDER BY rowid DESC");
+        q->lier(1, match);
+        n = 0;
+        while (*q->pas()) ++n;
     }
+    etat.counters["trouvees"] = static_cast<double>(n);
+}
+void BM_RechercheEnregistrements(benchmark::State& etat) {
+    auto& bib = Bibliotheque::une();
+    size_t n = 0;
+    for (auto _ : etat) {
+        auto r = lister_captures(*bib.banc.app, DEUX_MOTS);
+        n = r->size();
+        benchmark::DoNotOptimize(r->data());
+    }
+    etat.counters["trouvees"] = static_cast<double>(n);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ListerReponseComplete)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ListerReponseCompleteAncienne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListerTout)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RechercheDeuxMots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RechercheDeuxMotsRares)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ListerTout)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ListerLignesSeules)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ListerReponseSeule)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RechercheIndexSeul)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RechercheEnregistrements)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

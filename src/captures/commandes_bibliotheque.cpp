@@ -22,7 +22,12 @@ Resultat<Reponse> copier_couleur(Application& app, const Arguments& args, const 
 
 Resultat<Reponse> lister(Application& app, const Arguments& args, const AppelCommande&) {
     auto recherche = PIX_ESSAYER(args.texte_optionnel("recherche"));
-    return JsonEcrit(PIX_ESSAYER(app.runtime().attendre_bloquant([&] { return lister_captures_json(app, recherche); })));
+    return PIX_ESSAYER(app.runtime().attendre_bloquant([&]() -> Resultat<Reponse> {
+        JsonEcrit reponse;
+        PIX_VERIFIER(lister_captures_json(app, recherche, reponse.texte));
+        reponse.fermer();
+        return reponse;
+    }));
 }
 
 Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelCommande&) {
@@ -43,7 +48,8 @@ Resultat<Reponse> modifier(Application& app, const Arguments& args, const AppelC
 // on a job of its own: the one writer per capture and field applies them in
 // the order the page sent them, so the older text never wins.
 CorpsCommande texte_ordonne(std::string cle, ActionTexteCapture action) {
-    return [cle = std::move(cle), action](Application& app, const Arguments& args, const AppelCommande& appel) -> Resultat<Reponse> {
+    return [cle = std::move(cle), action](Application& app, const Arguments& args,
+                                          const AppelCommande& appel) -> Resultat<Reponse> {
         const auto id = PIX_ESSAYER(args.id("id"));
         std::string texte = PIX_ESSAYER(args.texte(cle));
         PIX_VERIFIER(app.runtime().attendre_bloquant([&] {

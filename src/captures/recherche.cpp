@@ -3,6 +3,7 @@
 #include "contexte/app_state.hpp"
 #include "contexte/application.hpp"
 #include "captures/dossier_captures.hpp"
+#include "captures/liste_json.hpp"
 #include "commun/texte.hpp"
 
 namespace pixomare {
@@ -70,7 +71,6 @@ namespace {
 // Runs the listing's query and hands each row to lire, under the database lock.
 template <class Lire>
 Resultat<void> parcourir_captures(Application& app, const std::optional<std::string>& recherche, Lire&& lire) {
-    const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
     const auto echec = [](const std::string& e) { return Echec("Lecture des captures", e); };
     auto base = app.etat<AppState>().base.verrouiller();
     if (!base) return Erreur(BASE_INCOHERENTE);
@@ -85,9 +85,7 @@ Resultat<void> parcourir_captures(Application& app, const std::optional<std::str
         auto ligne = requete->pas();
         if (!ligne) return echec(ligne.error());
         if (!*ligne) break;
-        auto capture = lire_ligne_capture(*requete, dossier);
-        if (!capture) return echec(capture.error());
-        lire(std::move(*capture));
+        if (auto r = lire(*requete); !r) return echec(r.error());
     }
     return {};
 }
@@ -95,19 +93,26 @@ Resultat<void> parcourir_captures(Application& app, const std::optional<std::str
 }  // namespace
 
 Resultat<std::vector<Capture>> lister_captures(Application& app, const std::optional<std::string>& recherche) {
+    const auto dossier = PIX_ESSAYER(resoudre_dossier_captures(app));
     std::vector<Capture> captures;
-    PIX_VERIFIER(parcourir_captures(app, recherche, [&](Capture&& c) { captures.push_back(std::move(c)); }));
+    PIX_VERIFIER(parcourir_captures(app, recherche, [&](const Requete& ligne) -> Resultat<void> {
+        captures.push_back(PIX_ESSAYER(lire_ligne_capture(ligne, dossier)));
+        return {};
+    }));
     return captures;
 }
 
-Resultat<std::string> lister_captures_json(Application& app, const std::optional<std::string>& recherche) {
-    std::string texte = "[";
-    PIX_VERIFIER(parcourir_captures(app, recherche, [&](Capture&& c) {
-        if (texte.size() > 1) texte.push_back(',');
-        ecrire_capture_json(c, texte);
+Resultat<void> lister_captures_json(Application& app, const std::optional<std::string>& recherche,
+                                    std::string& sortie) {
+    EcrivainListe ecrivain(PIX_ESSAYER(resoudre_dossier_captures(app)));
+    sortie.push_back('[');
+    const size_t debut = sortie.size();
+    PIX_VERIFIER(parcourir_captures(app, recherche, [&](const Requete& ligne) {
+        if (sortie.size() > debut) sortie.push_back(',');
+        return ecrivain.ecrire(ligne, sortie);
     }));
-    texte.push_back(']');
-    return texte;
+    sortie.push_back(']');
+    return {};
 }
 
 Resultat<void> ecrire_titre_capture(Application& app, int64_t id, std::string_view titre) {

@@ -24,9 +24,9 @@ std::string texte_recherche(std::string_view recherche);
 // Every capture, or those whose indexed texts hold all the words, the
 // highest id first. The search text is only ever bound as a parameter.
 Resultat<std::vector<Capture>> lister_captures(Application& app, const std::optional<std::string>& recherche);
-// The same list as the JSON text of its array, written row by row into one
-// buffer: what captures_lister answers.
-Resultat<std::string> lister_captures_json(Application& app, const std::optional<std::string>& recherche);
+// The same list as the JSON text of its array, written row by row straight
+// after what sortie holds: what captures_lister answers.
+Resultat<void> lister_captures_json(Application& app, const std::optional<std::string>& recherche, std::string& sortie);
 
 // The title (trimmed) or the note (as sent) of a capture, in its row and
 // its index row together.

@@ -1,5 +1,8 @@
 #include "commun/texte.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pixomare {
 namespace {
 
@@ -36,6 +39,14 @@ size_t decoder(std::string_view t, size_t i, char32_t& c) {
 
 bool est_utf8_valide(std::string_view texte) {
     for (size_t i = 0; i < texte.size();) {
+        // Eight ASCII bytes at a time: most texts are mostly ASCII.
+        if (uint64_t huit; i + 8 <= texte.size()) {
+            std::memcpy(&huit, texte.data() + i, 8);
+            if ((huit & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         char32_t c;
         const size_t n = decoder(texte, i, c);
         if (n == 0) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "captures/liste_json.hpp"
 #include "contexte/application.hpp"
 #include "contexte/instance.hpp"
 #include "compagnons/etat_vignettes.hpp"

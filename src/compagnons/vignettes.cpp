@@ -87,11 +87,4 @@ void preparer_fenetre_vignettes(Application& app) {
     app.runtime().deposer_bloquant([&app] { ouvrir_vignettes_si_actives(app); });
 }
 
-JsonOrdonne ecrire_captures_json(const std::vector<Capture>& captures) {
-    JsonOrdonne liste = JsonOrdonne::array();
-    liste.get_ref<JsonOrdonne::array_t&>().reserve(captures.size());
-    for (const auto& c : captures) liste.push_back(capture_json(c));
-    return liste;
-}
-
 }  // namespace pixomare

@@ -32,7 +32,4 @@ void empiler_capture_vignettes(Application& app, Capture capture);
 // The early opening's blocking half.
 void ouvrir_vignettes_si_actives(Application& app);
 
-// The JSON array of a list of records, in the list's order.
-JsonOrdonne ecrire_captures_json(const std::vector<Capture>& captures);
-
 }  // namespace pixomare

@@ -72,7 +72,7 @@ void CanalCommandes::recevoir(FenetreWeb& f, JSCValue* valeur, WebKitScriptMessa
         // page sent is refused as an argument error, not as a bad message.
         auto args = lire_json_strict(*args_json);
         if (!args) return reponse->repondre(Erreur("Arguments de la commande " + *nom + " illisibles : " + args.error()));
-        AppelCommande appel{*nom, std::move(*args), f.label, [reponse](Resultat<Reponse> r) { reponse->repondre(r); }};
+        AppelCommande appel{*nom, std::move(*args), f.label, [reponse](Resultat<Reponse> r) { reponse->repondre(std::move(r)); }};
         if (!m_app.commandes().aiguiller(m_app, std::move(appel)))
             reponse->repondre(Erreur(texte_commande_absente(*nom)));
         return;

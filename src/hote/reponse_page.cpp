@@ -18,18 +18,13 @@ void envoyer(WebKitScriptMessageReply* reponse, JSCContext* contexte, const std:
 
 }  // namespace
 
-std::string texte_reponse(const Resultat<Reponse>& r) {
+std::string texte_reponse(Resultat<Reponse> r) {
     if (!r) return ecrire_json(JsonOrdonne{{"erreur", r.error()}});
     if (const auto* octets = std::get_if<Octets>(&*r)) {
         gtk::GChaine b64(g_base64_encode(octets->data(), octets->size()));
         return ecrire_json(JsonOrdonne{{"octets", gtk::texte(b64)}});
     }
-    if (const auto* ecrit = std::get_if<JsonEcrit>(&*r)) {
-        std::string texte;
-        texte.reserve(ecrit->texte.size() + 8);
-        texte.append("{\"ok\":").append(ecrit->texte).push_back('}');
-        return texte;
-    }
+    if (auto* ecrit = std::get_if<JsonEcrit>(&*r)) return std::move(ecrit->texte);
     return ecrire_json(JsonOrdonne{{"ok", std::get<JsonOrdonne>(*r)}});
 }
 
@@ -48,12 +43,12 @@ ReponsePage::~ReponsePage() {
     });
 }
 
-void ReponsePage::repondre(const Resultat<Reponse>& r) {
+void ReponsePage::repondre(Resultat<Reponse> r) {
     if (m_repondue.exchange(true)) return;
     // Answered on the main thread (the synchronous commands): at once,
     // saving a trip through the loop.
-    if (m_runtime.sur_fil_principal()) return transmettre(texte_reponse(r));
-    m_runtime.poster_main([moi = shared_from_this(), texte = texte_reponse(r)] { moi->transmettre(texte); });
+    if (m_runtime.sur_fil_principal()) return transmettre(texte_reponse(std::move(r)));
+    m_runtime.poster_main([moi = shared_from_this(), texte = texte_reponse(std::move(r))] { moi->transmettre(texte); });
 }
 
 void ReponsePage::transmettre(const std::string& texte) { envoyer(m_reponse, m_contexte, texte); }

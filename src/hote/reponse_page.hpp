@@ -12,8 +12,9 @@
 namespace pixomare {
 
 // The reply text the page's bridge reads: {"ok": value}, {"octets":
-// base64} or {"erreur": text}. Built on the answering thread.
-std::string texte_reponse(const Resultat<Reponse>& r);
+// base64} or {"erreur": text}. Built on the answering thread; an answer
+// already written is moved, not copied.
+std::string texte_reponse(Resultat<Reponse> r);
 
 // One pending page call. repondre() may come from any thread, once; the
 // reply itself goes out on the main thread. A call dropped without an
@@ -25,7 +26,7 @@ public:
     ReponsePage(const ReponsePage&) = delete;
     ReponsePage& operator=(const ReponsePage&) = delete;
 
-    void repondre(const Resultat<Reponse>& r);
+    void repondre(Resultat<Reponse> r);
 
 private:
     void transmettre(const std::string& texte);

@@ -51,6 +51,8 @@ public:
     int64_t entier(int c) const;
     double reel(int c) const;
     std::string texte(int c) const;
+    // The text without a copy, valid until the next step or column read.
+    std::string_view vue(int c) const;
     std::optional<std::string> texte_ou_nul(int c) const;
     // The storage class of the column: 1 integer, 2 float, 3 text, 4 blob, 5 null.
     int genre(int c) const;

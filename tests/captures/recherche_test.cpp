@@ -6,7 +6,7 @@
 
 #include "application/commandes/enregistrement.hpp"
 #include "captures/lignes_capture.hpp"
-#include "compagnons/vignettes.hpp"
+#include "captures/liste_json.hpp"
 #include "faux/application_test.hpp"
 
 using namespace pixomare;
@@ -227,13 +227,14 @@ TEST_F(Recherche, ReponseIdentiqueALArbreJson) {
         const auto captures = lister_captures(*t.app, recherche);
         ASSERT_TRUE(captures) << captures.error();
         const std::string avant = ecrire_json(ecrire_captures_json(*captures));
-        const auto texte = lister_captures_json(*t.app, recherche);
-        ASSERT_TRUE(texte) << texte.error();
-        EXPECT_EQ(*texte, avant) << recherche.value_or("(aucune)");
+        std::string texte = "x";
+        const auto ecrite = lister_captures_json(*t.app, recherche, texte);
+        ASSERT_TRUE(ecrite) << ecrite.error();
+        EXPECT_EQ(texte, "x" + avant) << recherche.value_or("(aucune)");
         // And through the command, which hands the text on as written.
         auto r = t.appeler("captures_lister", recherche ? Json{{"recherche", *recherche}} : Json::object());
         ASSERT_TRUE(r) << r.error();
         ASSERT_TRUE(std::holds_alternative<JsonEcrit>(*r));
-        EXPECT_EQ(std::get<JsonEcrit>(*r).texte, avant);
+        EXPECT_EQ(std::get<JsonEcrit>(*r).valeur(), avant);
     }
 }

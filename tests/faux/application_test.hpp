@@ -91,7 +91,7 @@ struct ApplicationDeTest {
 
 // The JSON of an answer, for assertions.
 inline JsonOrdonne json_de(const Resultat<Reponse>& r) {
-    if (const auto* ecrit = std::get_if<JsonEcrit>(&*r)) return JsonOrdonne::parse(ecrit->texte);
+    if (const auto* ecrit = std::get_if<JsonEcrit>(&*r)) return JsonOrdonne::parse(ecrit->valeur());
     return std::get<JsonOrdonne>(*r);
 }
 

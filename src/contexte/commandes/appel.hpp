@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -12,9 +13,21 @@
 namespace pixomare {
 
 using Octets = std::vector<uint8_t>;
-// An answer already written as JSON text (a long list), passed on as is.
+// An answer written straight as the page's reply text, {"ok":value}: a long
+// list reaches the page without being copied again. The writer appends the
+// value to texte, then calls fermer().
 struct JsonEcrit {
-    explicit JsonEcrit(std::string t) : texte(std::move(t)) {}
+    static constexpr std::string_view DEBUT = "{\"ok\":";
+    JsonEcrit() : texte(DEBUT) {}
+    explicit JsonEcrit(std::string_view valeur) : texte(DEBUT) {
+        texte.append(valeur);
+        fermer();
+    }
+    void fermer() { texte.push_back('}'); }
+    std::string_view valeur() const {
+        return std::string_view(texte).substr(DEBUT.size(), texte.size() - DEBUT.size() - 1);
+    }
+    // The whole reply.
     std::string texte;
 };
 // A command's answer: JSON, or raw bytes for the two that say so.

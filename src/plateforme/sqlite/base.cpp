@@ -118,6 +118,11 @@ std::string Requete::texte(int c) const {
     if (!p) return {};
     return std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, c)));
 }
+std::string_view Requete::vue(int c) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+    if (!p) return {};
+    return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, c)));
+}
 std::optional<std::string> Requete::texte_ou_nul(int c) const {
     if (est_nul(c)) return std::nullopt;
     return texte(c);
