@@ -67,7 +67,9 @@ inline ImageRgba ecran_synthetique(uint32_t largeur, uint32_t hauteur) {
         graine = graine * 1103515245u + 12345u;
         return graine >> 16;
     };
-    const auto pixel = [&](uint32_t x, uint32_t y) { return &i.pixels[4ull * (static_cast<uint64_t>(y) * largeur + x)]; };
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        return &i.pixels[4ull * (static_cast<uint64_t>(y) * largeur + x)];
+    };
     for (uint32_t y = 0; y < hauteur; ++y)
         for (uint32_t x = 0; x < largeur; ++x) {
             uint8_t* p = pixel(x, y);

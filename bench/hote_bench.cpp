@@ -41,26 +41,31 @@ struct Etat {
 };
 
 void enregistrer(Application& app, Etat& etat, std::function<void()> sur_pret = {}) {
-    app.commandes().enregistrer("captures_lister", [&etat, sur_pret](Application& a, const Arguments&, const AppelCommande& appel) -> Resultat<Reponse> {
-        if (appel.arguments.contains("pret")) {
-            if (sur_pret) sur_pret();
-            a.runtime().poster_main([&etat, label = appel.label] { etat.pretes.push_back(label); });
-        }
-        return JsonOrdonne(nullptr);
-    });
-    app.commandes().enregistrer("captures_selection_arreter",
-                                [](Application&, const Arguments&, const AppelCommande&) -> Resultat<Reponse> { return JsonOrdonne(nullptr); });
-    app.commandes().enregistrer("captures_noter", [&etat](Application& a, const Arguments&, const AppelCommande& appel) -> Resultat<Reponse> {
-        a.runtime().poster_main([&etat, r = appel.arguments] { etat.resultats = r; });
-        return JsonOrdonne(nullptr);
-    });
+    app.commandes().enregistrer(
+        "captures_lister",
+        [&etat, sur_pret](Application& a, const Arguments&, const AppelCommande& appel) -> Resultat<Reponse> {
+            if (appel.arguments.contains("pret")) {
+                if (sur_pret) sur_pret();
+                a.runtime().poster_main([&etat, label = appel.label] { etat.pretes.push_back(label); });
+            }
+            return JsonOrdonne(nullptr);
+        });
+    app.commandes().enregistrer(
+        "captures_selection_arreter",
+        [](Application&, const Arguments&, const AppelCommande&) -> Resultat<Reponse> { return JsonOrdonne(nullptr); });
+    app.commandes().enregistrer(
+        "captures_noter", [&etat](Application& a, const Arguments&, const AppelCommande& appel) -> Resultat<Reponse> {
+            a.runtime().poster_main([&etat, r = appel.arguments] { etat.resultats = r; });
+            return JsonOrdonne(nullptr);
+        });
 }
 
 // Runs the loop as the program does, blocking in poll, so that its
 // wake-ups cost what they cost in the program; a tick bounds each wait.
 bool attendre(const std::function<bool()>& fait, std::chrono::seconds delai) {
     const auto fin = Horloge::now() + delai;
-    const guint tic = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tic = g_timeout_add(
+        50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!fait() && Horloge::now() < fin) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tic);
     return fait();
@@ -96,7 +101,8 @@ struct Hote {
     std::unique_ptr<Application> app;
     std::unique_ptr<ServicesHote> services;
     Hote() {
-        app = std::make_unique<Application>(creer_contexte(), environnement_processus(), dossiers_du_systeme(), *boucle);
+        app =
+            std::make_unique<Application>(creer_contexte(), environnement_processus(), dossiers_du_systeme(), *boucle);
         auto h = creer_hote(*app);
         if (!h) {
             std::fprintf(stderr, "%s\n", h.error().c_str());
@@ -171,14 +177,15 @@ int main(int argc, char** argv) {
     const long pss_4 = pss_arbre(::getpid());
 
     const Json& r = *etat.resultats;
-    std::printf("aller-retour invoke, commande en tâche : médiane %.3f ms, p90 %.3f ms\n", r["tache"]["mediane"].get<double>(),
-                r["tache"]["p90"].get<double>());
-    std::printf("aller-retour invoke, commande synchrone : médiane %.3f ms, p90 %.3f ms\n", r["synchrone"]["mediane"].get<double>(),
-                r["synchrone"]["p90"].get<double>());
+    std::printf("aller-retour invoke, commande en tâche : médiane %.3f ms, p90 %.3f ms\n",
+                r["tache"]["mediane"].get<double>(), r["tache"]["p90"].get<double>());
+    std::printf("aller-retour invoke, commande synchrone : médiane %.3f ms, p90 %.3f ms\n",
+                r["synchrone"]["mediane"].get<double>(), r["synchrone"]["p90"].get<double>());
     if (!demarrages.empty())
         std::printf("démarrage jusqu'à la première page affichée : médiane %.0f ms (min %.0f, max %.0f, %zu essais)\n",
                     demarrages[demarrages.size() / 2], demarrages.front(), demarrages.back(), demarrages.size());
-    std::printf("mémoire (PSS, processus et WebKit) : 1 fenêtre %.1f Mo, 4 fenêtres %.1f Mo\n", pss_1 / 1024.0, pss_4 / 1024.0);
+    std::printf("mémoire (PSS, processus et WebKit) : 1 fenêtre %.1f Mo, 4 fenêtres %.1f Mo\n", pss_1 / 1024.0,
+                pss_4 / 1024.0);
     // Leaves without tearing WebKit down.
     std::fflush(stdout);
     ::_exit(0);

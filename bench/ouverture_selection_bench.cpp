@@ -88,7 +88,9 @@ struct Programme {
                                                               {"PIXOMARE_INSTANCE", std::nullopt}},
             d / "pixomare");
         if (auto client = test::ClientControle::connecter(d / "fr.talvene.pixomare.controle")) c = std::move(*client);
-        if (c && !c->attendre_vrai("pastille", "return !!window.__PIXOMARE__ && document.readyState === 'complete';", 60s)) c.reset();
+        if (c &&
+            !c->attendre_vrai("pastille", "return !!window.__PIXOMARE__ && document.readyState === 'complete';", 60s))
+            c.reset();
     }
     ~Programme() {
         c.reset();

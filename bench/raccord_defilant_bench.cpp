@@ -61,7 +61,8 @@ void ligne_document(uint8_t* p, uint32_t largeur, uint64_t y) {
         uint8_t v = 250;
         if (texte) {
             const uint64_t mot = melanger(ligne * 977 + x / 48);
-            if (x % 48 < 8 + mot % 36 && (melanger(y * 1315423911ull + x) % 3 == 0)) v = static_cast<uint8_t>(mot % 120);
+            if (x % 48 < 8 + mot % 36 && (melanger(y * 1315423911ull + x) % 3 == 0))
+                v = static_cast<uint8_t>(mot % 120);
         }
         p[4 * x] = bande ? 60 : v;
         p[4 * x + 1] = bande ? static_cast<uint8_t>(120 + y % 40) : v;

@@ -34,9 +34,10 @@ class EcranVirtuel {
 public:
     EcranVirtuel(uint32_t largeur, uint32_t hauteur, const ImageRgba& image) {
         const std::string taille = std::to_string(largeur) + "x" + std::to_string(hauteur) + "x24";
-        m_serveur = std::make_unique<test::Processus>("/usr/bin/Xvfb",
-                                                     std::vector<std::string>{"-displayfd", "1", "-noreset", "-screen", "0", taille, "-nolisten", "tcp"},
-                                                     std::map<std::string, std::optional<std::string>>{}, m_sorties / "xvfb");
+        m_serveur = std::make_unique<test::Processus>(
+            "/usr/bin/Xvfb",
+            std::vector<std::string>{"-displayfd", "1", "-noreset", "-screen", "0", taille, "-nolisten", "tcp"},
+            std::map<std::string, std::optional<std::string>>{}, m_sorties / "xvfb");
         test::attendre_que([&] { return m_serveur->sortie_standard().find('\n') != std::string::npos; });
         affichage = ":" + m_serveur->sortie_standard().substr(0, m_serveur->sortie_standard().find('\n'));
         Display* d = XOpenDisplay(affichage.c_str());
@@ -100,8 +101,8 @@ void BM_Scrot(benchmark::State& etat) {
     };
     const double avant = cpu_enfants();
     for (auto _ : etat) {
-        test::Processus scrot("/usr/bin/scrot", {"-o", "-z", (d / "ecran.png").string()}, {{"DISPLAY", serveur->affichage}},
-                              d / std::to_string(++n));
+        test::Processus scrot("/usr/bin/scrot", {"-o", "-z", (d / "ecran.png").string()},
+                              {{"DISPLAY", serveur->affichage}}, d / std::to_string(++n));
         if (scrot.attendre(std::chrono::seconds(60)) != 0) {
             etat.SkipWithError(("scrot : " + scrot.sortie_erreur()).c_str());
             break;

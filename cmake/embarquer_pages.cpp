@@ -16,15 +16,27 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string_view type_mime(std::string ext) {
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     static constexpr std::pair<std::string_view, std::string_view> TYPES[] = {
-        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-        {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-        {".json", "application/json"}, {".map", "application/json"},
-        {".svg", "image/svg+xml"}, {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"}, {".webp", "image/webp"}, {".ico", "image/x-icon"},
-        {".woff2", "font/woff2"}, {".woff", "font/woff"}, {".ttf", "font/ttf"},
-        {".txt", "text/plain; charset=utf-8"}, {".wasm", "application/wasm"},
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json"},
+        {".map", "application/json"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".webp", "image/webp"},
+        {".ico", "image/x-icon"},
+        {".woff2", "font/woff2"},
+        {".woff", "font/woff"},
+        {".ttf", "font/ttf"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".wasm", "application/wasm"},
     };
     for (const auto& [e, t] : TYPES)
         if (ext == e) return t;
@@ -90,8 +102,8 @@ int main(int argc, char** argv) {
          << "    return {reinterpret_cast<const uint8_t*>(f), N - 1};\n}\n\n}  // namespace\n\n"
          << "std::map<std::string, PageEmbarquee, std::less<>> pages_embarquees() {\n    return {\n";
     for (size_t i = 0; i < entrees.size(); ++i)
-        code << "        {" << litteral_cpp(entrees[i].first) << ", {" << litteral_cpp(entrees[i].second) << ", octets(F" << i
-             << ")}},\n";
+        code << "        {" << litteral_cpp(entrees[i].first) << ", {" << litteral_cpp(entrees[i].second)
+             << ", octets(F" << i << ")}},\n";
     code << "    };\n}\n\n}  // namespace pixomare\n";
 
     // Rewritten only when it changes, so that an unchanged table is not compiled again.

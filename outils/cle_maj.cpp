@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     crypto_generichash_final(&etat, controle, sizeof controle);
     secret.insert(secret.end(), controle, controle + sizeof controle);
 
-    const std::string texte_secret =
-        "untrusted comment: minisign secret key " + hex_numero(numero) + "\n" + base64(secret.data(), secret.size()) + "\n";
+    const std::string texte_secret = "untrusted comment: minisign secret key " + hex_numero(numero) + "\n" +
+                                     base64(secret.data(), secret.size()) + "\n";
     sodium_memzero(sk, sizeof sk);
     sodium_memzero(secret.data(), secret.size());
 
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s : %s\n", argv[1], std::strerror(errno));
         return 1;
     }
-    const bool ecrit = ::write(fd, texte_secret.data(), texte_secret.size()) == static_cast<ssize_t>(texte_secret.size());
+    const bool ecrit =
+        ::write(fd, texte_secret.data(), texte_secret.size()) == static_cast<ssize_t>(texte_secret.size());
     if (!ecrit || ::fsync(fd) != 0 || ::close(fd) != 0) {
         std::fprintf(stderr, "%s : %s\n", argv[1], std::strerror(errno));
         ::unlink(argv[1]);
@@ -87,8 +88,9 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> publique{'E', 'd'};
     publique.insert(publique.end(), numero, numero + 8);
     publique.insert(publique.end(), pk, pk + sizeof pk);
-    const std::string fichier_public =
-        "untrusted comment: minisign public key: " + hex_numero(numero) + "\n" + base64(publique.data(), publique.size()) + "\n";
-    std::printf("%s\n", base64(reinterpret_cast<const unsigned char*>(fichier_public.data()), fichier_public.size()).c_str());
+    const std::string fichier_public = "untrusted comment: minisign public key: " + hex_numero(numero) + "\n" +
+                                       base64(publique.data(), publique.size()) + "\n";
+    std::printf("%s\n",
+                base64(reinterpret_cast<const unsigned char*>(fichier_public.data()), fichier_public.size()).c_str());
     return 0;
 }

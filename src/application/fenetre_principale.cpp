@@ -11,8 +11,10 @@ Resultat<void> ouvrir_sur_main(Application& app, const std::string& section) {
     if (!f) return Erreur("Fenêtre Pixomare impossible à ouvrir : aucun gestionnaire de fenêtres");
     if (f->existe(LABEL_PRINCIPALE)) {
         (void)f->changer_fragment(LABEL_PRINCIPALE, section);
-        if (auto r = f->montrer(LABEL_PRINCIPALE); !r) return Erreur("Fenêtre Pixomare impossible à montrer : " + r.error());
-        if (auto r = f->focaliser(LABEL_PRINCIPALE); !r) return Erreur("Fenêtre Pixomare impossible à montrer : " + r.error());
+        if (auto r = f->montrer(LABEL_PRINCIPALE); !r)
+            return Erreur("Fenêtre Pixomare impossible à montrer : " + r.error());
+        if (auto r = f->focaliser(LABEL_PRINCIPALE); !r)
+            return Erreur("Fenêtre Pixomare impossible à montrer : " + r.error());
         return {};
     }
     OptionsFenetre o;

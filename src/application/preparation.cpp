@@ -62,7 +62,8 @@ void ranger_au_demarrage(Application& app, const std::filesystem::path& dossier)
     for (std::size_t i = 0; i < bilan->manquants.size() && i < MAX_LIGNES; ++i)
         std::fprintf(stderr, "%s\n", bilan->manquants[i].c_str());
     if (bilan->manquants.size() > MAX_LIGNES)
-        std::fprintf(stderr, "… et %zu autre(s) fichier(s) de capture manquant(s)\n", bilan->manquants.size() - MAX_LIGNES);
+        std::fprintf(stderr, "… et %zu autre(s) fichier(s) de capture manquant(s)\n",
+                     bilan->manquants.size() - MAX_LIGNES);
     for (const auto& ligne : bilan->echecs) std::fprintf(stderr, "%s\n", ligne.c_str());
 }
 

@@ -60,7 +60,8 @@ std::string texte_chemin(const std::filesystem::path& chemin) {
 Resultat<Recadrage> lire_recadrage_objet(const Json& valeur) {
     if (!valeur.is_object()) return Erreur("un objet est attendu");
     Recadrage r;
-    const std::pair<const char*, uint32_t*> membres[] = {{"x", &r.x}, {"y", &r.y}, {"largeur", &r.largeur}, {"hauteur", &r.hauteur}};
+    const std::pair<const char*, uint32_t*> membres[] = {
+        {"x", &r.x}, {"y", &r.y}, {"largeur", &r.largeur}, {"hauteur", &r.hauteur}};
     for (const auto& [nom, cible] : membres) {
         auto it = valeur.find(nom);
         if (it == valeur.end()) return Erreur("« " + std::string(nom) + " » manque");
@@ -128,9 +129,9 @@ std::optional<Fond> lire_fond_stocke(const std::optional<std::string>& texte) {
 }
 
 Resultat<Capture> lire_ligne_capture(const Requete& l, const std::filesystem::path& dossier) {
-    static constexpr const char* NOMS[] = {"id",     "cree_le", "modifie_le", "fichier",   "largeur", "hauteur",
-                                           "ecran",  "echelle", "fenetre",    "application", "note",  "formes",
-                                           "recadrage", "texte", "fond",      "duree_ms",  "orientation"};
+    static constexpr const char* NOMS[] = {"id",        "cree_le", "modifie_le", "fichier",     "largeur",    "hauteur",
+                                           "ecran",     "echelle", "fenetre",    "application", "note",       "formes",
+                                           "recadrage", "texte",   "fond",       "duree_ms",    "orientation"};
     const auto faute = [](int c, const char* attendu) {
         return Erreur("colonne " + std::string(NOMS[c]) + " : " + attendu + " attendu");
     };
@@ -175,7 +176,8 @@ Resultat<Capture> lire_ligne_capture(const Requete& l, const std::filesystem::pa
         c.duree_ms = l.entier(15);
     else if (l.genre(15) != NUL)
         return faute(15, "un entier ou NULL");
-    if (l.genre(16) == ENTIER && l.entier(16) >= 0 && l.entier(16) <= 7) c.orientation = static_cast<uint8_t>(l.entier(16));
+    if (l.genre(16) == ENTIER && l.entier(16) >= 0 && l.entier(16) <= 7)
+        c.orientation = static_cast<uint8_t>(l.entier(16));
     return c;
 }
 

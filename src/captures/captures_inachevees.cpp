@@ -23,8 +23,8 @@ bool chiffres(std::string_view t) {
 }
 
 bool est_racine(std::string_view r) {
-    return r.size() == LONGUEUR_RACINE && r[8] == '-' && r[15] == '-' && chiffres(r.substr(0, 8)) && chiffres(r.substr(9, 6)) &&
-           chiffres(r.substr(16, 3));
+    return r.size() == LONGUEUR_RACINE && r[8] == '-' && r[15] == '-' && chiffres(r.substr(0, 8)) &&
+           chiffres(r.substr(9, 6)) && chiffres(r.substr(16, 3));
 }
 
 bool est_nom_de_mois(std::string_view nom) {
@@ -53,7 +53,8 @@ fs::path place_dans_corbeille(const fs::path& corbeille, const std::string& nom)
     std::error_code e;
     if (!fs::exists(fs::symlink_status(corbeille / nom, e))) return corbeille / nom;
     for (int n = 1;; ++n) {
-        auto candidat = corbeille / (nom.substr(0, LONGUEUR_RACINE) + "-" + std::to_string(n) + nom.substr(LONGUEUR_RACINE));
+        auto candidat =
+            corbeille / (nom.substr(0, LONGUEUR_RACINE) + "-" + std::to_string(n) + nom.substr(LONGUEUR_RACINE));
         if (!fs::exists(fs::symlink_status(candidat, e))) return candidat;
     }
 }
@@ -92,19 +93,25 @@ Resultat<BilanInachevees> ranger_captures_inachevees(Base& base, const fs::path&
         if (!est_nom_de_mois(nom_mois) || !fs::is_directory(mois->symlink_status(e_attr))) continue;
         std::vector<fs::path> a_ranger, a_effacer;
         std::error_code e_mois;
-        for (fs::directory_iterator it(mois->path(), e_mois), fin_mois; !e_mois && it != fin_mois; it.increment(e_mois)) {
+        for (fs::directory_iterator it(mois->path(), e_mois), fin_mois; !e_mois && it != fin_mois;
+             it.increment(e_mois)) {
             if (!fs::is_regular_file(it->symlink_status(e_attr))) continue;
             const auto nom = it->path().filename().string();
             if (const auto cible = cible_du_provisoire(nom); cible && est_nom_de_capture(*cible)) {
                 a_effacer.push_back(it->path());
-            } else if (est_nom_de_capture(nom) && !connus.contains(nom_mois + "/" + nom.substr(0, LONGUEUR_RACINE) + ".png")) {
+            } else if (est_nom_de_capture(nom) &&
+                       !connus.contains(nom_mois + "/" + nom.substr(0, LONGUEUR_RACINE) + ".png")) {
                 a_ranger.push_back(it->path());
             }
         }
-        if (e_mois) bilan.echecs.push_back("Lecture de " + texte_chemin(mois->path()) + " impossible : " + cause_systeme(e_mois));
+        if (e_mois)
+            bilan.echecs.push_back("Lecture de " + texte_chemin(mois->path()) +
+                                   " impossible : " + cause_systeme(e_mois));
         for (const auto& f : a_effacer) {
-            if (fs::remove(f, e_attr)) bilan.provisoires_effaces.push_back(f);
-            else if (e_attr) bilan.echecs.push_back("Suppression de " + texte_chemin(f) + " impossible : " + cause_systeme(e_attr));
+            if (fs::remove(f, e_attr))
+                bilan.provisoires_effaces.push_back(f);
+            else if (e_attr)
+                bilan.echecs.push_back("Suppression de " + texte_chemin(f) + " impossible : " + cause_systeme(e_attr));
         }
         if (a_ranger.empty()) continue;
         fs::create_directories(corbeille, e_attr);
@@ -116,7 +123,8 @@ Resultat<BilanInachevees> ranger_captures_inachevees(Base& base, const fs::path&
             const auto place = place_dans_corbeille(corbeille, f.filename().string());
             fs::rename(f, place, e_attr);
             if (e_attr)
-                bilan.echecs.push_back("Déplacement de " + texte_chemin(f) + " vers la corbeille impossible : " + cause_systeme(e_attr));
+                bilan.echecs.push_back("Déplacement de " + texte_chemin(f) +
+                                       " vers la corbeille impossible : " + cause_systeme(e_attr));
             else
                 bilan.mises_a_la_corbeille.push_back(place);
         }

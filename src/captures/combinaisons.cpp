@@ -39,13 +39,51 @@ const std::vector<std::string>& codes_connus() {
         for (char d = '0'; d <= '9'; ++d) c.push_back(std::string("Digit") + d);
         for (int f = 1; f <= 24; ++f) c.push_back("F" + std::to_string(f));
         for (char d = '0'; d <= '9'; ++d) c.push_back(std::string("Numpad") + d);
-        for (const char* n :
-             {"Space", "Enter", "Tab", "Escape", "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
-              "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PrintScreen", "ScrollLock", "Pause", "ContextMenu",
-              "Minus", "Equal", "BracketLeft", "BracketRight", "Backslash", "Semicolon", "Quote", "Backquote", "Comma",
-              "Period", "Slash", "IntlBackslash", "NumpadAdd", "NumpadSubtract", "NumpadMultiply", "NumpadDivide",
-              "NumpadDecimal", "NumpadEnter", "NumpadEqual", "AudioVolumeUp", "AudioVolumeDown", "AudioVolumeMute",
-              "MediaPlayPause", "MediaStop", "MediaTrackNext", "MediaTrackPrevious"})
+        for (const char* n : {"Space",
+                              "Enter",
+                              "Tab",
+                              "Escape",
+                              "Backspace",
+                              "Delete",
+                              "Insert",
+                              "Home",
+                              "End",
+                              "PageUp",
+                              "PageDown",
+                              "ArrowUp",
+                              "ArrowDown",
+                              "ArrowLeft",
+                              "ArrowRight",
+                              "PrintScreen",
+                              "ScrollLock",
+                              "Pause",
+                              "ContextMenu",
+                              "Minus",
+                              "Equal",
+                              "BracketLeft",
+                              "BracketRight",
+                              "Backslash",
+                              "Semicolon",
+                              "Quote",
+                              "Backquote",
+                              "Comma",
+                              "Period",
+                              "Slash",
+                              "IntlBackslash",
+                              "NumpadAdd",
+                              "NumpadSubtract",
+                              "NumpadMultiply",
+                              "NumpadDivide",
+                              "NumpadDecimal",
+                              "NumpadEnter",
+                              "NumpadEqual",
+                              "AudioVolumeUp",
+                              "AudioVolumeDown",
+                              "AudioVolumeMute",
+                              "MediaPlayPause",
+                              "MediaStop",
+                              "MediaTrackNext",
+                              "MediaTrackPrevious"})
             c.emplace_back(n);
         return c;
     }();
@@ -59,18 +97,20 @@ std::optional<size_t> lire_touche(std::string_view jeton) {
     if (bas.size() == 1) {
         const char c = bas[0];
         static constexpr std::array<std::pair<char, const char*>, 11> ponctuation = {{{'-', "Minus"},
-                                                                                       {'=', "Equal"},
-                                                                                       {',', "Comma"},
-                                                                                       {'.', "Period"},
-                                                                                       {'/', "Slash"},
-                                                                                       {'\\', "Backslash"},
-                                                                                       {';', "Semicolon"},
-                                                                                       {'\'', "Quote"},
-                                                                                       {'`', "Backquote"},
-                                                                                       {'[', "BracketLeft"},
-                                                                                       {']', "BracketRight"}}};
-        if (c >= 'a' && c <= 'z') code = std::string("Key") + static_cast<char>(c - 'a' + 'A');
-        else if (c >= '0' && c <= '9') code = std::string("Digit") + c;
+                                                                                      {'=', "Equal"},
+                                                                                      {',', "Comma"},
+                                                                                      {'.', "Period"},
+                                                                                      {'/', "Slash"},
+                                                                                      {'\\', "Backslash"},
+                                                                                      {';', "Semicolon"},
+                                                                                      {'\'', "Quote"},
+                                                                                      {'`', "Backquote"},
+                                                                                      {'[', "BracketLeft"},
+                                                                                      {']', "BracketRight"}}};
+        if (c >= 'a' && c <= 'z')
+            code = std::string("Key") + static_cast<char>(c - 'a' + 'A');
+        else if (c >= '0' && c <= '9')
+            code = std::string("Digit") + c;
         else
             for (const auto& [p, n] : ponctuation)
                 if (p == c) code = n;
@@ -109,13 +149,15 @@ std::string forme_modificateurs(uint32_t m, bool super_permis) {
 // With exactly Ctrl and Alt, these keys type characters through AltGr.
 bool altgr(const std::string& code) {
     static constexpr std::array<std::string_view, 13> touches = {
-        "KeyE",      "Minus",     "Equal",       "Quote",        "Comma",        "Slash", "Period",
+        "KeyE",      "Minus",     "Equal",     "Quote",       "Comma",        "Slash",        "Period",
         "Backslash", "Semicolon", "Backquote", "BracketLeft", "BracketRight", "IntlBackslash"};
     if (code.size() == 6 && code.starts_with("Digit")) return true;
     return std::find(touches.begin(), touches.end(), code) != touches.end();
 }
 
-std::string non_reconnue(std::string_view t) { return "« " + std::string(t) + " » n'est pas une combinaison reconnue."; }
+std::string non_reconnue(std::string_view t) {
+    return "« " + std::string(t) + " » n'est pas une combinaison reconnue.";
+}
 
 }  // namespace
 
@@ -138,12 +180,14 @@ Resultat<CombinaisonClavier> valider_combinaison_clavier(std::string_view texte)
     const int nombre = std::popcount(modificateurs);
     if (!(modificateurs & (MODIF_CTRL | MODIF_ALT | MODIF_SUPER)) || nombre < 2)
         return Erreur(
-            "Il faut au moins deux touches parmi Ctrl, Alt, Maj et Win, dont Ctrl, Alt ou Win, puis une touche : avec une "
+            "Il faut au moins deux touches parmi Ctrl, Alt, Maj et Win, dont Ctrl, Alt ou Win, puis une touche : avec "
+            "une "
             "seule, le raccourci prendrait une frappe courante à toutes les applications.");
     const std::string& code = codes_connus()[*touche];
     if (modificateurs == (MODIF_CTRL | MODIF_ALT) && altgr(code))
         return Erreur(
-            "Ctrl+Alt avec cette touche, c'est AltGr : elle sert à taper un caractère (@, #, €). Ajoutez Maj ou choisissez "
+            "Ctrl+Alt avec cette touche, c'est AltGr : elle sert à taper un caractère (@, #, €). Ajoutez Maj ou "
+            "choisissez "
             "une autre touche.");
     CombinaisonClavier c;
     c.modificateurs = modificateurs;
@@ -162,12 +206,16 @@ Resultat<CombinaisonSouris> valider_combinaison_souris(std::string_view texte) {
     uint8_t bouton = 0;
     for (std::string_view brut : decouper_plus(texte)) {
         const std::string jeton = minuscules(rogner(brut));
-        if (jeton == "ctrl" || jeton == "control") modificateurs |= MODIF_CTRL;
-        else if (jeton == "alt") modificateurs |= MODIF_ALT;
-        else if (jeton == "maj" || jeton == "shift") modificateurs |= MODIF_SHIFT;
+        if (jeton == "ctrl" || jeton == "control")
+            modificateurs |= MODIF_CTRL;
+        else if (jeton == "alt")
+            modificateurs |= MODIF_ALT;
+        else if (jeton == "maj" || jeton == "shift")
+            modificateurs |= MODIF_SHIFT;
         else if (jeton == "win" || jeton == "meta" || jeton == "super")
             return Erreur(
-                "La touche Win ne se combine pas à la souris : relâchée seule après le clic, elle ouvrirait le menu des "
+                "La touche Win ne se combine pas à la souris : relâchée seule après le clic, elle ouvrirait le menu "
+                "des "
                 "applications.");
         else if ((jeton == "bouton4" || jeton == "bouton5" || jeton == "molette") && !bouton)
             bouton = jeton == "molette" ? BOUTON_MOLETTE : jeton == "bouton4" ? BOUTON_4 : BOUTON_5;
@@ -177,12 +225,14 @@ Resultat<CombinaisonSouris> valider_combinaison_souris(std::string_view texte) {
     if (!bouton)
         return Erreur("« " + std::string(texte) + " » n'a pas de bouton : bouton 4, bouton 5 ou clic de molette.");
     if (!(modificateurs & (MODIF_CTRL | MODIF_ALT)))
-        return Erreur("Il faut tenir Ctrl ou Alt avec le bouton : seul, il garde son rôle dans toutes les applications.");
+        return Erreur(
+            "Il faut tenir Ctrl ou Alt avec le bouton : seul, il garde son rôle dans toutes les applications.");
     CombinaisonSouris c;
     c.modificateurs = modificateurs;
     c.bouton = bouton;
-    c.forme = forme_modificateurs(modificateurs, false) +
-              (bouton == BOUTON_MOLETTE ? "Molette" : bouton == BOUTON_4 ? "Bouton4" : "Bouton5");
+    c.forme = forme_modificateurs(modificateurs, false) + (bouton == BOUTON_MOLETTE ? "Molette"
+                                                           : bouton == BOUTON_4     ? "Bouton4"
+                                                                                    : "Bouton5");
     return c;
 }
 

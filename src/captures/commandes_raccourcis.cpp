@@ -33,9 +33,10 @@ Resultat<JsonOrdonne> sonder(Application& app, const std::string& action) {
 }  // namespace
 
 void enregistrer_commandes_raccourcis(Aiguilleur& aiguilleur) {
-    aiguilleur.enregistrer("captures_etat_raccourci", [](Application& app, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
-        return PIX_ESSAYER(etat_raccourcis(app));
-    });
+    aiguilleur.enregistrer("captures_etat_raccourci",
+                           [](Application& app, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
+                               return PIX_ESSAYER(etat_raccourcis(app));
+                           });
     aiguilleur.enregistrer("captures_suspendre_raccourci",
                            [](Application& app, const Arguments& args, const AppelCommande&) -> Resultat<Reponse> {
                                const bool suspendu = PIX_ESSAYER(args.booleen("suspendu"));
@@ -49,12 +50,14 @@ void enregistrer_commandes_raccourcis(Aiguilleur& aiguilleur) {
                                const auto combinaison = PIX_ESSAYER(args.texte_optionnel("combinaison"));
                                return PIX_ESSAYER(regler_raccourci(app, nom_case, type, combinaison.value_or("")));
                            });
-    aiguilleur.enregistrer("captures_sonde_souris", [](Application& app, const Arguments& args, const AppelCommande&) -> Resultat<Reponse> {
-        // A normal instance refuses before it looks at the argument.
-        if (!app.etat<AppState>().dev) return Erreur("Sonde réservée à l'instance de développement.");
-        const std::string action = PIX_ESSAYER(args.texte("action"));
-        return PIX_ESSAYER(sonder(app, action));
-    });
+    aiguilleur.enregistrer("captures_sonde_souris",
+                           [](Application& app, const Arguments& args, const AppelCommande&) -> Resultat<Reponse> {
+                               // A normal instance refuses before it looks at the argument.
+                               if (!app.etat<AppState>().dev)
+                                   return Erreur("Sonde réservée à l'instance de développement.");
+                               const std::string action = PIX_ESSAYER(args.texte("action"));
+                               return PIX_ESSAYER(sonder(app, action));
+                           });
 }
 
 }  // namespace pixomare

@@ -89,7 +89,8 @@ Resultat<std::string> deplacer_dossier_captures(Application& app, const fs::path
 
         // The new folder is in use from here on: leftovers are only reported.
         if (const auto restes = supprimer_fichiers_listes(ancien, fichiers); restes > 0)
-            std::fprintf(stderr, "deplacement : %zu fichier(s) laisse(s) dans %s\n", restes, texte_chemin(ancien).c_str());
+            std::fprintf(stderr, "deplacement : %zu fichier(s) laisse(s) dans %s\n", restes,
+                         texte_chemin(ancien).c_str());
         std::error_code e;
         if (fs::is_empty(ancien, e) && !e) fs::remove(ancien, e);
     }

@@ -22,7 +22,9 @@ std::optional<I> entier(const Json& v) {
     }
     if (v.is_number_integer()) {
         const auto n = v.get<int64_t>();
-        if (n < static_cast<int64_t>(std::numeric_limits<I>::min()) || n > static_cast<int64_t>(std::numeric_limits<I>::max())) return std::nullopt;
+        if (n < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
+            n > static_cast<int64_t>(std::numeric_limits<I>::max()))
+            return std::nullopt;
         return static_cast<I>(n);
     }
     return std::nullopt;
@@ -36,10 +38,12 @@ std::optional<std::array<I, 2>> paire(const Json& v) {
     return std::array<I, 2>{*a, *b};
 }
 
-std::optional<DerniereZone> depuis_valeurs(const Json& x, const Json& y, const Json& largeur, const Json& hauteur, const Json& position,
-                                           const Json& taille, const Json& ecran, const Json& echelle) {
+std::optional<DerniereZone> depuis_valeurs(const Json& x, const Json& y, const Json& largeur, const Json& hauteur,
+                                           const Json& position, const Json& taille, const Json& ecran,
+                                           const Json& echelle) {
     DerniereZone z;
-    const auto vx = entier<uint32_t>(x), vy = entier<uint32_t>(y), vl = entier<uint32_t>(largeur), vh = entier<uint32_t>(hauteur);
+    const auto vx = entier<uint32_t>(x), vy = entier<uint32_t>(y), vl = entier<uint32_t>(largeur),
+               vh = entier<uint32_t>(hauteur);
     const auto vp = paire<int32_t>(position);
     const auto vt = paire<uint32_t>(taille);
     if (!vx || !vy || !vl || !vh || !vp || !vt || !ecran.is_string() || !echelle.is_number()) return std::nullopt;
@@ -74,7 +78,8 @@ std::optional<DerniereZone> lire_derniere_zone_texte(std::string_view texte) {
     if (!j.is_object()) return std::nullopt;
     for (const char* cle : {"x", "y", "largeur", "hauteur", "position", "taille", "ecran", "echelle"})
         if (!j.contains(cle)) return std::nullopt;
-    return depuis_valeurs(j["x"], j["y"], j["largeur"], j["hauteur"], j["position"], j["taille"], j["ecran"], j["echelle"]);
+    return depuis_valeurs(j["x"], j["y"], j["largeur"], j["hauteur"], j["position"], j["taille"], j["ecran"],
+                          j["echelle"]);
 }
 
 std::optional<size_t> moniteur_de_la_zone(const DerniereZone& z, std::span<const Moniteur> moniteurs) {
@@ -82,13 +87,15 @@ std::optional<size_t> moniteur_de_la_zone(const DerniereZone& z, std::span<const
     if (uint64_t{z.x} + z.largeur > z.taille[0] || uint64_t{z.y} + z.hauteur > z.taille[1]) return std::nullopt;
     for (size_t i = 0; i < moniteurs.size(); ++i) {
         const auto& m = moniteurs[i];
-        if (m.x == z.position[0] && m.y == z.position[1] && m.largeur == z.taille[0] && m.hauteur == z.taille[1]) return i;
+        if (m.x == z.position[0] && m.y == z.position[1] && m.largeur == z.taille[0] && m.hauteur == z.taille[1])
+            return i;
     }
     return std::nullopt;
 }
 
 ZoneEcran zone_sur_le_bureau(const DerniereZone& z) {
-    return {sature<int32_t>(int64_t{z.position[0]} + z.x), sature<int32_t>(int64_t{z.position[1]} + z.y), z.largeur, z.hauteur};
+    return {sature<int32_t>(int64_t{z.position[0]} + z.x), sature<int32_t>(int64_t{z.position[1]} + z.y), z.largeur,
+            z.hauteur};
 }
 
 std::optional<DerniereZone> lire_derniere_zone(Application& app) {

@@ -38,8 +38,10 @@ void attendre_une_seconde(Application& app) {
     const auto seconde = std::chrono::milliseconds(1000);
     auto* horloge = app.etats().essayer<HorlogeDiffere>();
     (void)app.runtime().attendre_bloquant([horloge, seconde]() -> Resultat<void> {
-        if (horloge && horloge->attendre) horloge->attendre(seconde);
-        else std::this_thread::sleep_for(seconde);
+        if (horloge && horloge->attendre)
+            horloge->attendre(seconde);
+        else
+            std::this_thread::sleep_for(seconde);
         return {};
     });
 }
@@ -48,7 +50,8 @@ void attendre_une_seconde(Application& app) {
 
 ElementMenu menu_ecran_entier_differe() {
     std::vector<ElementMenu> delais;
-    for (int n : {3, 5, 10}) delais.push_back(ElementMenu::action("differe-" + std::to_string(n), std::to_string(n) + " secondes"));
+    for (int n : {3, 5, 10})
+        delais.push_back(ElementMenu::action("differe-" + std::to_string(n), std::to_string(n) + " secondes"));
     return ElementMenu::sous_menu("differe", "Écran entier dans…", std::move(delais));
 }
 

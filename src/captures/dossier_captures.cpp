@@ -22,7 +22,8 @@ Resultat<std::filesystem::path> resoudre_dossier_captures(Application& app) {
     return creer_et_autoriser(app, etat.dossier_autorise, dossier);
 }
 
-Resultat<std::filesystem::path> creer_et_autoriser(Application& app, Verrou<std::optional<std::filesystem::path>>& verrou,
+Resultat<std::filesystem::path> creer_et_autoriser(Application& app,
+                                                   Verrou<std::optional<std::filesystem::path>>& verrou,
                                                    const std::filesystem::path& dossier) {
     // Held through the creation and the grant, so two resolutions never
     // create or grant at the same time.

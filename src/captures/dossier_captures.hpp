@@ -17,7 +17,8 @@ Resultat<std::filesystem::path> resoudre_dossier_captures(Application& app);
 
 // Creates a folder and grants it to the pages, once per folder per run:
 // `autorise` remembers the last folder granted and is held through both.
-Resultat<std::filesystem::path> creer_et_autoriser(Application& app, Verrou<std::optional<std::filesystem::path>>& autorise,
+Resultat<std::filesystem::path> creer_et_autoriser(Application& app,
+                                                   Verrou<std::optional<std::filesystem::path>>& autorise,
                                                    const std::filesystem::path& dossier);
 
 }  // namespace pixomare

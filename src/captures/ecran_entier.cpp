@@ -36,12 +36,14 @@ Resultat<PriseStockee> prendre_derniere_zone(Application& app) {
     }();
     if (!image) return Echec("Capture de la dernière zone", image.error());
     auto [titre, application] = fenetre_de_l_application(app, app.ecran().fenetre_premier_plan());
-    return stocker_prise(app, std::move(*image), {zone->ecran, std::move(titre), std::move(application), zone->echelle});
+    return stocker_prise(app, std::move(*image),
+                         {zone->ecran, std::move(titre), std::move(application), zone->echelle});
 }
 
 // What every grab does once stored: the copy failure first, then the news.
 void annoncer_prise(Application& app, const PriseStockee& prise) {
-    if (prise.erreur_copie) signaler_erreur_capture(app, "Capture enregistrée, mais pas copiée : " + *prise.erreur_copie);
+    if (prise.erreur_copie)
+        signaler_erreur_capture(app, "Capture enregistrée, mais pas copiée : " + *prise.erreur_copie);
     annoncer_captures_changees(app);
 }
 

@@ -48,8 +48,10 @@ std::optional<std::string> texte_recadrage(const std::optional<Recadrage>& r) {
 
 std::optional<std::string> texte_fond(const std::optional<Fond>& f) {
     if (!f) return std::nullopt;
-    return ecrire_json_canonique(
-        Json{{"couleurs", Json::array({f->couleurs[0], f->couleurs[1]})}, {"marge", f->marge}, {"arrondi", f->arrondi}, {"ombre", f->ombre}});
+    return ecrire_json_canonique(Json{{"couleurs", Json::array({f->couleurs[0], f->couleurs[1]})},
+                                      {"marge", f->marge},
+                                      {"arrondi", f->arrondi},
+                                      {"ombre", f->ombre}});
 }
 
 Resultat<Capture> enregistrer_modification(Application& app, int64_t id, const std::string& formes, uint8_t orientation,
@@ -61,7 +63,8 @@ Resultat<Capture> enregistrer_modification(Application& app, int64_t id, const s
         auto base = app.etat<AppState>().base.verrouiller();
         if (!base) return Erreur(BASE_INCOHERENTE);
         auto maj = (*base)->preparer(
-            "UPDATE captures SET formes = ?1, orientation = ?2, recadrage = ?3, fond = ?4, modifie_le = ?5 WHERE id = ?6");
+            "UPDATE captures SET formes = ?1, orientation = ?2, recadrage = ?3, fond = ?4, modifie_le = ?5 WHERE id = "
+            "?6");
         if (!maj) return Echec("Enregistrement des formes", maj.error());
         maj->lier(1, formes).lier(2, static_cast<int64_t>(orientation)).lier(3, texte_recadrage(recadrage));
         maj->lier(4, texte_fond(fond)).lier(5, maintenant_millisecondes()).lier(6, id);
@@ -74,7 +77,8 @@ Resultat<Capture> enregistrer_modification(Application& app, int64_t id, const s
         // Its deletion may have moved its files to the bin before these two
         // were written: no row will ever own them.
         std::error_code e;
-        for (const char* extension : {"rendu.png", "vignette.png"}) std::filesystem::remove(chemin_derive(source, extension), e);
+        for (const char* extension : {"rendu.png", "vignette.png"})
+            std::filesystem::remove(chemin_derive(source, extension), e);
     }
     return capture;
 }
@@ -99,8 +103,10 @@ Resultat<std::optional<Fond>> lire_fond_modifie(const Json& valeur) {
     if (valeur.is_null()) return std::nullopt;
     auto f = lire_fond_json(valeur);
     if (!f) return Erreur("Fond illisible : " + f.error());
-    if (!est_couleur_hex(f->couleurs[0]) || !est_couleur_hex(f->couleurs[1])) return Erreur("Les couleurs du fond s'écrivent #rrggbb.");
-    if (f->marge > MARGE_MAX || f->arrondi > ARRONDI_MAX) return Erreur("La marge du fond va de 0 à 25, son arrondi de 0 à 10.");
+    if (!est_couleur_hex(f->couleurs[0]) || !est_couleur_hex(f->couleurs[1]))
+        return Erreur("Les couleurs du fond s'écrivent #rrggbb.");
+    if (f->marge > MARGE_MAX || f->arrondi > ARRONDI_MAX)
+        return Erreur("La marge du fond va de 0 à 25, son arrondi de 0 à 10.");
     return std::move(*f);
 }
 
@@ -140,7 +146,8 @@ Resultat<CaptureModifiee> modifier_capture(Application& app, const Modification&
     if (!rendue) return Echec("Rendu du fond", rendue.error());
     PIX_VERIFIER(ecrire_rendu_vignette(dossier, *relatif, *rendue));
 
-    auto capture = PIX_ESSAYER(enregistrer_modification(app, m.id, formes, *orientation, recadrage, fond, dossier, source));
+    auto capture =
+        PIX_ESSAYER(enregistrer_modification(app, m.id, formes, *orientation, recadrage, fond, dossier, source));
     return CaptureModifiee{std::move(capture), std::move(*rendue)};
 }
 

@@ -41,7 +41,8 @@ FenetresMasquees FenetresMasquees::masquer(Application& app) {
     return {&app, std::move(cachees)};
 }
 
-FenetresMasquees::FenetresMasquees(FenetresMasquees&& a) noexcept : m_app(a.m_app), m_labels(std::exchange(a.m_labels, {})) {}
+FenetresMasquees::FenetresMasquees(FenetresMasquees&& a) noexcept
+    : m_app(a.m_app), m_labels(std::exchange(a.m_labels, {})) {}
 
 FenetresMasquees::~FenetresMasquees() {
     if (m_labels.empty()) return;

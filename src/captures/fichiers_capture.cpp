@@ -26,7 +26,7 @@ std::string nom_fichier_capture(Horloge::time_point instant) {
 }
 
 std::expected<void, EchecEcriture> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
-                                                 Creation creation) {
+                                                  Creation creation) {
     const auto echec = [&](const EchecAppel& e) {
         const int code = e.code == 0 ? EIO : e.code;
         return std::unexpected(EchecEcriture{ecriture_impossible(chemin, cause_systeme(code)), code == EEXIST});
@@ -75,7 +75,8 @@ Resultat<OctetsPartages> ecrire_rendu_vignette(const std::filesystem::path& doss
     const auto chemin = chemin_capture(dossier, fichier);
     const auto rendu = chemin_derive(chemin, "rendu.png");
     const auto vignette = chemin_derive(chemin, "vignette.png");
-    if (!png_image) png_image = std::make_shared<const std::vector<uint8_t>>(PIX_ESSAYER(encoder_png_pour(rendu, image)));
+    if (!png_image)
+        png_image = std::make_shared<const std::vector<uint8_t>>(PIX_ESSAYER(encoder_png_pour(rendu, image)));
     // The thumbnail is the image itself, pixel for pixel, up to its size.
     OctetsPartages png_vignette = png_image;
     if (std::max(image.largeur, image.hauteur) > VIGNETTE_COTE) {
@@ -87,8 +88,8 @@ Resultat<OctetsPartages> ecrire_rendu_vignette(const std::filesystem::path& doss
     const auto echec = [](const std::filesystem::path& p, const EchecAppel& e) {
         return Erreur(ecriture_impossible(p, cause_systeme(e.code == 0 ? EIO : e.code)));
     };
-    const auto preparer = [&](const std::filesystem::path& p, const std::vector<uint8_t>& png)
-        -> std::expected<FichierProvisoire, std::string> {
+    const auto preparer = [&](const std::filesystem::path& p,
+                              const std::vector<uint8_t>& png) -> std::expected<FichierProvisoire, std::string> {
         auto f = FichierProvisoire::creer(p);
         if (!f) return echec(p, f.error());
         if (auto r = f->ecrire(std::as_bytes(std::span(png))); !r) return echec(p, r.error());
@@ -107,7 +108,8 @@ void effacer_fichiers_capture(const std::filesystem::path& dossier, std::string_
     const auto chemin = chemin_capture(dossier, fichier);
     std::error_code e;
     std::filesystem::remove(chemin, e);
-    for (const char* extension : {"rendu.png", "vignette.png", "souris.json"}) std::filesystem::remove(chemin_derive(chemin, extension), e);
+    for (const char* extension : {"rendu.png", "vignette.png", "souris.json"})
+        std::filesystem::remove(chemin_derive(chemin, extension), e);
 }
 
 namespace {

@@ -43,7 +43,7 @@ struct EchecEcriture {
 // and renames them into place: the path holds the old file or the whole new
 // one, never a part. A failure leaves nothing new behind.
 std::expected<void, EchecEcriture> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
-                                                 Creation creation);
+                                                  Creation creation);
 
 struct SourceEcrite {
     // The instant whose name was free: the capture's own from then on.

@@ -112,7 +112,8 @@ bool commence_par(const fs::path& chemin, const fs::path& debut) {
 
 }  // namespace
 
-Resultat<void> verifier_dossier_cible(const fs::path& actuel, const fs::path& cible, const std::vector<fs::path>& fichiers) {
+Resultat<void> verifier_dossier_cible(const fs::path& actuel, const fs::path& cible,
+                                      const std::vector<fs::path>& fichiers) {
     const auto a = normaliser_chemin(actuel);
     const auto b = normaliser_chemin(cible);
     if (a == b) return Erreur("C'est déjà le dossier des captures.");
@@ -123,7 +124,8 @@ Resultat<void> verifier_dossier_cible(const fs::path& actuel, const fs::path& ci
         const auto copie = cible / f;
         std::error_code e;
         // A dangling link is something too.
-        if (fs::exists(fs::symlink_status(copie, e))) return Erreur(texte_chemin(copie) + " existe déjà : rien n'a été déplacé.");
+        if (fs::exists(fs::symlink_status(copie, e)))
+            return Erreur(texte_chemin(copie) + " existe déjà : rien n'a été déplacé.");
     }
     return {};
 }
@@ -170,7 +172,8 @@ std::expected<uint64_t, EchecCopie> copier_fichier(const fs::path& source, const
     for (;;) {
         const std::size_t n = std::fread(tampon.data(), 1, tampon.size(), entree.get());
         if (n > 0) {
-            if (auto r = sortie->ecrire(std::as_bytes(std::span(tampon.data(), n))); !r) return echec_copie(r.error().code);
+            if (auto r = sortie->ecrire(std::as_bytes(std::span(tampon.data(), n))); !r)
+                return echec_copie(r.error().code);
             copies += n;
         }
         if (n < tampon.size()) {

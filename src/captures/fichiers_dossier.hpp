@@ -31,7 +31,8 @@ Resultat<void> verifier_dossier_cible(const std::filesystem::path& actuel, const
 // Removes each root/file, then each folder these leave empty, up to (not
 // including) the root. Returns how many files were not removed (a missing
 // one counts).
-std::size_t supprimer_fichiers_listes(const std::filesystem::path& racine, const std::vector<std::filesystem::path>& fichiers);
+std::size_t supprimer_fichiers_listes(const std::filesystem::path& racine,
+                                      const std::vector<std::filesystem::path>& fichiers);
 
 struct EchecCopie {
     std::string cause;
@@ -41,7 +42,8 @@ struct EchecCopie {
 // Copies one file into a new file, never over an existing one; the number
 // of bytes copied.
 using CopieFichier = std::function<std::expected<uint64_t, EchecCopie>(const std::filesystem::path& source,
-                                                                      const std::filesystem::path& copie)>;
-std::expected<uint64_t, EchecCopie> copier_fichier(const std::filesystem::path& source, const std::filesystem::path& copie);
+                                                                       const std::filesystem::path& copie)>;
+std::expected<uint64_t, EchecCopie> copier_fichier(const std::filesystem::path& source,
+                                                   const std::filesystem::path& copie);
 
 }  // namespace pixomare

@@ -80,7 +80,8 @@ constexpr Genre GENRES[] = {
 // The reason a shape is refused, or "" when it passes.
 std::string refus(const Json& forme) {
     if (!forme.is_object()) return "ce n'est pas un objet.";
-    if (const Json* c = membre(forme, "couleur"); c && (!c->is_string() || !est_couleur_hex(c->get_ref<const std::string&>())))
+    if (const Json* c = membre(forme, "couleur");
+        c && (!c->is_string() || !est_couleur_hex(c->get_ref<const std::string&>())))
         return "la couleur s'écrit #rrggbb.";
     if (const Json* t = membre(forme, "taille"); t && !est_entier_entre(t, 1, 3)) return "la taille vaut 1, 2 ou 3.";
     const Json* type = membre(forme, "type");

@@ -16,9 +16,9 @@ Resultat<ImageRgba> decoder_png_base64(std::string_view texte, uint32_t largeur,
     auto image = decoder_png(*octets, IMAGE_ANNOTEE_MAX_OCTETS);
     if (!image) return illisible(image.error());
     if (image->largeur != largeur || image->hauteur != hauteur)
-        return Erreur("L'image annotée mesure " + std::to_string(image->largeur) + " x " + std::to_string(image->hauteur) +
-                      ", l'image attendue " + std::to_string(largeur) + " x " + std::to_string(hauteur) +
-                      " : capture refusée.");
+        return Erreur("L'image annotée mesure " + std::to_string(image->largeur) + " x " +
+                      std::to_string(image->hauteur) + ", l'image attendue " + std::to_string(largeur) + " x " +
+                      std::to_string(hauteur) + " : capture refusée.");
     return image;
 }
 

@@ -30,7 +30,8 @@ Resultat<void> remplir(Base& base) {
     PIX_VERIFIER(base.executer(CREATION_INDEX));
     std::vector<LigneIndex> lignes;
     {
-        auto lecture = PIX_ESSAYER(base.preparer("SELECT id, note, fenetre, application, cree_le, texte FROM captures"));
+        auto lecture =
+            PIX_ESSAYER(base.preparer("SELECT id, note, fenetre, application, cree_le, texte FROM captures"));
         while (PIX_ESSAYER(lecture.pas())) {
             for (int c = 1; c <= 4; ++c)
                 if (lecture.genre(c) != 3) return Erreur("colonne " + std::to_string(c) + " illisible");

@@ -11,7 +11,8 @@ Resultat<int64_t> inserer_capture(Base& base, const NouvelleLigne& l) {
     if (!transaction) return Echec("Transaction", transaction.error());
     {
         auto insertion = base.preparer(
-            "INSERT INTO captures (cree_le, modifie_le, fichier, largeur, hauteur, ecran, echelle, fenetre, application, "
+            "INSERT INTO captures (cree_le, modifie_le, fichier, largeur, hauteur, ecran, echelle, fenetre, "
+            "application, "
             "formes, texte, duree_ms)\n         VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
         if (!insertion) return enregistrement(insertion.error());
         insertion->lier(1, cree_le).lier(2, l.fichier).lier(3, static_cast<int64_t>(l.largeur));
@@ -23,7 +24,8 @@ Resultat<int64_t> inserer_capture(Base& base, const NouvelleLigne& l) {
     const int64_t id = base.dernier_id();
     {
         auto index = base.preparer(
-            "INSERT INTO captures_fts (rowid, note, fenetre, application, jour, texte) VALUES (?1, '', ?2, ?3, ?4, ?5)");
+            "INSERT INTO captures_fts (rowid, note, fenetre, application, jour, texte) VALUES (?1, '', ?2, ?3, ?4, "
+            "?5)");
         if (!index) return Echec("Indexation de la capture", index.error());
         index->lier(1, id).lier(2, l.contexte.fenetre).lier(3, l.contexte.application);
         index->lier(4, jour_de_cree_le(cree_le)).lier(5, l.texte.value_or(""));

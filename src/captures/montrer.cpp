@@ -23,7 +23,8 @@ void afficher_dans_explorateur(Application& app, int64_t id) {
 std::string id_menu_montrer(int64_t id) { return "capture-menu-montrer@" + std::to_string(id); }
 
 Resultat<void> ouvrir_menu_capture(Application& app, int64_t id) {
-    std::vector<ElementMenu> menu{ElementMenu::action(id_menu_montrer(id), "Afficher dans le gestionnaire de fichiers")};
+    std::vector<ElementMenu> menu{
+        ElementMenu::action(id_menu_montrer(id), "Afficher dans le gestionnaire de fichiers")};
     // The menu is the main thread's; its choice reaches the menu handler.
     return app.runtime().sur_main([&app, menu = std::move(menu)]() mutable -> Resultat<void> {
         Menus* menus = app.menus();

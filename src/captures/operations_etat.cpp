@@ -6,9 +6,12 @@ namespace pixomare {
 
 const char* nom_mode(ModeSelection mode) {
     switch (mode) {
-        case ModeSelection::texte: return "texte";
-        case ModeSelection::video: return "video";
-        case ModeSelection::image: break;
+        case ModeSelection::texte:
+            return "texte";
+        case ModeSelection::video:
+            return "video";
+        case ModeSelection::image:
+            break;
     }
     return "image";
 }

@@ -33,10 +33,18 @@ Resultat<ImageRgba> orienter_image(ImageRgba image, uint8_t orientation) {
             // (x, y): the pixel of the mirrored image that lands on (X, Y).
             uint64_t x, y;
             switch (quarts) {
-                case 0: x = X, y = Y; break;
-                case 1: x = Y, y = h - 1 - X; break;
-                case 2: x = w - 1 - X, y = h - 1 - Y; break;
-                default: x = w - 1 - Y, y = X; break;
+                case 0:
+                    x = X, y = Y;
+                    break;
+                case 1:
+                    x = Y, y = h - 1 - X;
+                    break;
+                case 2:
+                    x = w - 1 - X, y = h - 1 - Y;
+                    break;
+                default:
+                    x = w - 1 - Y, y = X;
+                    break;
             }
             if (miroir) x = w - 1 - x;
             std::memcpy(dst + 4 * (Y * W + X), src + 4 * (y * w + x), 4);
@@ -50,7 +58,8 @@ Resultat<ImageRgba> appliquer_recadrage(ImageRgba image, const std::optional<Rec
     // Only differs from the crop asked for when the source file's size is
     // not the row's.
     const uint32_t x = std::min(recadrage->x, image.largeur), y = std::min(recadrage->y, image.hauteur);
-    const uint32_t l = std::min(recadrage->largeur, image.largeur - x), h = std::min(recadrage->hauteur, image.hauteur - y);
+    const uint32_t l = std::min(recadrage->largeur, image.largeur - x),
+                   h = std::min(recadrage->hauteur, image.hauteur - y);
     if (x == 0 && y == 0 && l == image.largeur && h == image.hauteur) return image;
     ImageRgba sortie;
     sortie.largeur = l;
@@ -61,8 +70,8 @@ Resultat<ImageRgba> appliquer_recadrage(ImageRgba image, const std::optional<Rec
         return Erreur("mémoire insuffisante");
     }
     for (uint64_t ligne = 0; ligne < h; ++ligne)
-        std::memcpy(sortie.pixels.data() + 4ull * l * ligne, image.pixels.data() + 4ull * ((y + ligne) * uint64_t{image.largeur} + x),
-                    4ull * l);
+        std::memcpy(sortie.pixels.data() + 4ull * l * ligne,
+                    image.pixels.data() + 4ull * ((y + ligne) * uint64_t{image.largeur} + x), 4ull * l);
     return sortie;
 }
 

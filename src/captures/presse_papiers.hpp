@@ -26,6 +26,7 @@ Resultat<void> copier_fichier_presse_papiers(Application& app, const std::filesy
 // The text together with the files that open, as a file list; when none
 // opens, the text alone stays. "Copie des captures dans le presse-papiers
 // impossible : {e}"
-Resultat<void> copier_texte_et_fichiers(Application& app, std::string texte, std::vector<std::filesystem::path> chemins);
+Resultat<void> copier_texte_et_fichiers(Application& app, std::string texte,
+                                        std::vector<std::filesystem::path> chemins);
 
 }  // namespace pixomare

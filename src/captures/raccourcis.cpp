@@ -16,17 +16,19 @@ constexpr std::array<std::string_view, 6> CLES_REGLAGES = {
     "captures_declencheur",       "captures_declencheur_secondaire", "captures_declencheur_derniere",
     "captures_declencheur_texte", "captures_declencheur_video",      "captures_declencheur_ecran"};
 
-constexpr std::array<std::string_view, 6> NOMS_DOUBLONS = {"principal",           "secondaire",
-                                                           "de la dernière zone", "du texte d'une zone",
-                                                           "de la vidéo",         "de l'écran entier"};
+constexpr std::array<std::string_view, 6> NOMS_DOUBLONS = {"principal",           "secondaire",  "de la dernière zone",
+                                                           "du texte d'une zone", "de la vidéo", "de l'écran entier"};
 
 constexpr const char* CROCHET_REFUSE = "Le serveur X refuse le crochet de la souris : ce raccourci ne marche pas.";
 
 std::string_view nom_type(TypeDeclencheur t) {
     switch (t) {
-        case TypeDeclencheur::clavier: return "clavier";
-        case TypeDeclencheur::souris: return "souris";
-        case TypeDeclencheur::aucun: return "aucun";
+        case TypeDeclencheur::clavier:
+            return "clavier";
+        case TypeDeclencheur::souris:
+            return "souris";
+        case TypeDeclencheur::aucun:
+            return "aucun";
     }
     return "aucun";
 }
@@ -69,11 +71,21 @@ void emettre_raccourcis(Application& app, const JsonOrdonne& etats) {
 // What a slot starts; each only schedules its work.
 void lancer_action(Application& app, const std::function<void(ModeSelection)>& lancer_capture, size_t index) {
     switch (index) {
-        case 2: declencher_derniere_zone(app); break;
-        case 3: lancer_capture(ModeSelection::texte); break;
-        case 4: lancer_capture(ModeSelection::video); break;
-        case 5: declencher_ecran_entier(app); break;
-        default: lancer_capture(ModeSelection::image); break;
+        case 2:
+            declencher_derniere_zone(app);
+            break;
+        case 3:
+            lancer_capture(ModeSelection::texte);
+            break;
+        case 4:
+            lancer_capture(ModeSelection::video);
+            break;
+        case 5:
+            declencher_ecran_entier(app);
+            break;
+        default:
+            lancer_capture(ModeSelection::image);
+            break;
     }
 }
 
@@ -82,13 +94,20 @@ void lancer_action(Application& app, const std::function<void(ModeSelection)>& l
 Declencheur raccourci_par_defaut(size_t index, bool dev) {
     if (dev) return index == 0 ? Declencheur{TypeDeclencheur::clavier, "Ctrl+Alt+Shift+S"} : Declencheur{};
     switch (index) {
-        case 0: return {TypeDeclencheur::clavier, "Ctrl+Alt+S"};
-        case 1: return {TypeDeclencheur::souris, "Alt+Bouton5"};
-        case 2: return {TypeDeclencheur::clavier, "Ctrl+Alt+R"};
-        case 3: return {TypeDeclencheur::clavier, "Ctrl+Alt+T"};
-        case 4: return {TypeDeclencheur::clavier, "Ctrl+Alt+F"};
-        case 5: return {TypeDeclencheur::clavier, "Ctrl+Alt+P"};
-        default: return {};
+        case 0:
+            return {TypeDeclencheur::clavier, "Ctrl+Alt+S"};
+        case 1:
+            return {TypeDeclencheur::souris, "Alt+Bouton5"};
+        case 2:
+            return {TypeDeclencheur::clavier, "Ctrl+Alt+R"};
+        case 3:
+            return {TypeDeclencheur::clavier, "Ctrl+Alt+T"};
+        case 4:
+            return {TypeDeclencheur::clavier, "Ctrl+Alt+F"};
+        case 5:
+            return {TypeDeclencheur::clavier, "Ctrl+Alt+P"};
+        default:
+            return {};
     }
 }
 
@@ -192,9 +211,8 @@ JsonOrdonne etats_raccourcis(const TableRaccourcis& table, bool crochet_refuse) 
 }
 
 void preparer_raccourcis(Application& app, std::function<void(ModeSelection)> lancer_capture) {
-    app.etats().enregistrer<CrochetSouris>(app.raccourcis_globaux(), [&app, lancer_capture](size_t index) {
-        lancer_action(app, lancer_capture, index);
-    });
+    app.etats().enregistrer<CrochetSouris>(
+        app.raccourcis_globaux(), [&app, lancer_capture](size_t index) { lancer_action(app, lancer_capture, index); });
 }
 
 void enregistrer_raccourcis_demarrage(Application& app) {

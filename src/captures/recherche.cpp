@@ -19,8 +19,9 @@ struct TextesColonne {
 constexpr TextesColonne TITRE = {"UPDATE captures SET fenetre = ?1 WHERE id = ?2",
                                  "UPDATE captures_fts SET fenetre = ?1 WHERE rowid = ?2", "Enregistrement du titre",
                                  "Indexation du titre"};
-constexpr TextesColonne NOTE = {"UPDATE captures SET note = ?1 WHERE id = ?2", "UPDATE captures_fts SET note = ?1 WHERE rowid = ?2",
-                                "Enregistrement de la note", "Indexation de la note"};
+constexpr TextesColonne NOTE = {"UPDATE captures SET note = ?1 WHERE id = ?2",
+                                "UPDATE captures_fts SET note = ?1 WHERE rowid = ?2", "Enregistrement de la note",
+                                "Indexation de la note"};
 
 Resultat<void> ecrire_colonne(Application& app, int64_t id, std::string_view valeur, const TextesColonne& t) {
     auto base = app.etat<AppState>().base.verrouiller();
@@ -77,8 +78,9 @@ Resultat<void> parcourir_captures(Application& app, const std::optional<std::str
     const std::string match = texte_recherche(recherche.value_or(""));
     const std::string colonnes = std::string("SELECT ") + COLONNES_CAPTURE;
     auto requete = match.empty() ? (*base)->preparer(colonnes + " FROM captures c ORDER BY c.id DESC")
-                                 : (*base)->preparer(colonnes + " FROM captures c JOIN captures_fts f ON f.rowid = c.id\n"
-                                                                "WHERE captures_fts MATCH ?1 ORDER BY c.id DESC");
+                                 : (*base)->preparer(colonnes +
+                                                     " FROM captures c JOIN captures_fts f ON f.rowid = c.id\n"
+                                                     "WHERE captures_fts MATCH ?1 ORDER BY c.id DESC");
     if (!requete) return echec(requete.error());
     if (!match.empty()) requete->lier(1, match);
     for (;;) {

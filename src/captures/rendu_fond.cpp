@@ -41,7 +41,9 @@ std::array<uint64_t, 3> rayons_des_boites(double sigma) {
     return rayons;
 }
 
-uint64_t indice_borne(int64_t k, uint64_t n) { return static_cast<uint64_t>(borne<int64_t>(k, 0, static_cast<int64_t>(n) - 1)); }
+uint64_t indice_borne(int64_t k, uint64_t n) {
+    return static_cast<uint64_t>(borne<int64_t>(k, 0, static_cast<int64_t>(n) - 1));
+}
 
 // Rounded mean of a window of d samples; d is odd, so no exact half.
 uint8_t moyenne(uint64_t somme, uint64_t d) { return static_cast<uint8_t>((2 * somme + d) / (2 * d)); }
@@ -61,7 +63,8 @@ void boite_ligne(const uint8_t* src, uint8_t* dst, uint64_t n, uint64_t r) {
 
 // The same down every column at once, row by row, so memory is read in
 // order whatever the width.
-void boite_colonnes(const uint8_t* src, uint8_t* dst, uint64_t w, uint64_t h, uint64_t r, std::vector<uint64_t>& sommes) {
+void boite_colonnes(const uint8_t* src, uint8_t* dst, uint64_t w, uint64_t h, uint64_t r,
+                    std::vector<uint64_t>& sommes) {
     const uint64_t d = 2 * r + 1;
     std::fill(sommes.begin(), sommes.end(), 0);
     for (int64_t k = -static_cast<int64_t>(r); k <= static_cast<int64_t>(r); ++k) {
@@ -150,7 +153,8 @@ Resultat<ImageRgba> rendre_fond(ImageRgba image, const std::optional<Fond>& fond
         for (uint64_t y = 0; y < h; ++y)
             for (uint64_t x = 0; x < w; ++x)
                 masque[(decalage + y) * W + m + x] =
-                    r == 0 ? 255 : octet(255.0f * couverture(static_cast<uint32_t>(x), static_cast<uint32_t>(y), lf, hf, rf));
+                    r == 0 ? 255
+                           : octet(255.0f * couverture(static_cast<uint32_t>(x), static_cast<uint32_t>(y), lf, hf, rf));
         PIX_VERIFIER(flouter_masque(masque, toile.largeur, toile.hauteur, std::max(static_cast<double>(m) / 3.0, 1.0)));
         for (uint64_t i = 0; i < W * H; ++i) {
             const float f = (static_cast<float>(masque[i]) / -255.0f) * 0.45f + 1.0f;

@@ -16,6 +16,8 @@ void emettre_info_captures(Application& app, std::string_view texte) {
     app.evenements().emettre("captures://info", JsonOrdonne(std::string(texte)));
 }
 
-void annoncer_captures_changees(Application& app) { app.evenements().emettre("captures://changee", JsonOrdonne(nullptr)); }
+void annoncer_captures_changees(Application& app) {
+    app.evenements().emettre("captures://changee", JsonOrdonne(nullptr));
+}
 
 }  // namespace pixomare

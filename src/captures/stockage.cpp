@@ -26,7 +26,9 @@ Resultat<CaptureEnregistree> enregistrer_capture(Application& app, NouvelleCaptu
     const auto& image = *n.image;
     const std::string formes = PIX_ESSAYER(valider_formes(n.formes));
     std::shared_ptr<const ImageRgba> a_rendre = n.image;
-    if (n.rendu) a_rendre = std::make_shared<const ImageRgba>(PIX_ESSAYER(decoder_png_base64(*n.rendu, image.largeur, image.hauteur)));
+    if (n.rendu)
+        a_rendre =
+            std::make_shared<const ImageRgba>(PIX_ESSAYER(decoder_png_base64(*n.rendu, image.largeur, image.hauteur)));
 
     CaptureEnregistree resultat;
     // The rendered image's PNG, as written: the clipboard's copy.

@@ -68,7 +68,8 @@ Resultat<void> supprimer_capture(Application& app, int64_t id) {
         const auto statut = std::filesystem::symlink_status(f, e);
         if (e || !std::filesystem::exists(statut)) continue;
         std::filesystem::rename(f, corbeille / f.filename(), e);
-        if (e) return Erreur("Déplacement de " + texte_chemin(f) + " vers la corbeille impossible : " + cause_systeme(e));
+        if (e)
+            return Erreur("Déplacement de " + texte_chemin(f) + " vers la corbeille impossible : " + cause_systeme(e));
     }
 
     auto base = etat.base.verrouiller();

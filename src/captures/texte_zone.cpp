@@ -36,8 +36,14 @@ Resultat<ZonePrise> prendre_zone(EtatCaptures& etat, uint32_t trace) {
     prise.contexte = {p.ecran, p.titre, p.application, p.echelle};
     if (s.rectangle) {
         const RectanglePris& r = *s.rectangle;
-        prise.zone = DerniereZone{r.x, r.y, r.largeur, r.hauteur, {s.x, s.y}, {s.largeur, s.hauteur},
-                                  s.provenance.ecran, s.provenance.echelle};
+        prise.zone = DerniereZone{r.x,
+                                  r.y,
+                                  r.largeur,
+                                  r.hauteur,
+                                  {s.x, s.y},
+                                  {s.largeur, s.hauteur},
+                                  s.provenance.ecran,
+                                  s.provenance.echelle};
     }
     return prise;
 }

@@ -23,7 +23,8 @@ std::vector<Plage> plages(uint32_t source, uint32_t cible) {
     for (uint32_t i = 0; i < cible; ++i) {
         const float debut = static_cast<float>(i) * rapport;
         const uint32_t d = std::min(sature_tronque<uint32_t>(std::ceil(static_cast<double>(debut))), source - 1);
-        const uint32_t f = std::min(std::max(sature_tronque<uint32_t>(std::ceil(static_cast<double>(debut + rapport))), d), source);
+        const uint32_t f =
+            std::min(std::max(sature_tronque<uint32_t>(std::ceil(static_cast<double>(debut + rapport))), d), source);
         // Float rounding on huge sides could leave a range empty.
         p[i] = {d, std::max(f, d + 1)};
     }
@@ -73,7 +74,8 @@ Resultat<ImageRgba> reduire_vignette(const ImageRgba& image) {
         }
         uint8_t* cible = sortie.pixels.data() + 4ull * l * y;
         for (uint32_t x = 0; x < l; ++x) {
-            const uint64_t n = static_cast<uint64_t>(colonnes[x].fin - colonnes[x].debut) * (lignes[y].fin - lignes[y].debut);
+            const uint64_t n =
+                static_cast<uint64_t>(colonnes[x].fin - colonnes[x].debut) * (lignes[y].fin - lignes[y].debut);
             for (int c = 0; c < 4; ++c)
                 cible[4ull * x + c] = static_cast<uint8_t>(std::min<uint64_t>((sommes[4ull * x + c] + n / 2) / n, 255));
         }

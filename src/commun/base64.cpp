@@ -18,7 +18,8 @@ int valeur_base64(char c) {
 }  // namespace
 
 Resultat<std::vector<uint8_t>> decoder_base64(std::string_view t) {
-    if (t.size() % 4 != 0) return Erreur("base64 : longueur de " + std::to_string(t.size()) + " caractères indécodable");
+    if (t.size() % 4 != 0)
+        return Erreur("base64 : longueur de " + std::to_string(t.size()) + " caractères indécodable");
     size_t bourrage = 0;
     if (!t.empty() && t.back() == '=') bourrage = t.size() >= 2 && t[t.size() - 2] == '=' ? 2 : 1;
     std::vector<uint8_t> octets;

@@ -4,7 +4,8 @@
 
 namespace pixomare {
 
-Resultat<void> EcrituresOrdonnees::ecrire(const std::string& cle, uint64_t ordre, std::string valeur, const Ecrire& ecrire) {
+Resultat<void> EcrituresOrdonnees::ecrire(const std::string& cle, uint64_t ordre, std::string valeur,
+                                          const Ecrire& ecrire) {
     std::unique_lock verrou(m_mutex);
     Cle& c = m_cles[cle];
     if (ordre == 0) ordre = c.dernier_ordre + 1;

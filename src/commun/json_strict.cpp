@@ -93,6 +93,8 @@ std::string ecrire_json_canonique(const Json& valeur) {
     return valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string ecrire_json(const JsonOrdonne& valeur) { return valeur.dump(-1, ' ', false, JsonOrdonne::error_handler_t::replace); }
+std::string ecrire_json(const JsonOrdonne& valeur) {
+    return valeur.dump(-1, ' ', false, JsonOrdonne::error_handler_t::replace);
+}
 
 }  // namespace pixomare

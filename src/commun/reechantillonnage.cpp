@@ -21,7 +21,7 @@ double catmull_rom(double x) {
 struct Noyau {
     std::vector<uint32_t> debut;  // first tap, per output coordinate
     std::vector<uint32_t> nombre;
-    std::vector<float> poids;     // nombre[i] weights from i * largeur_max
+    std::vector<float> poids;  // nombre[i] weights from i * largeur_max
     uint32_t largeur_max = 0;
 };
 

@@ -10,9 +10,7 @@ namespace pixomare {
 template <class T>
 using Resultat = std::expected<T, std::string>;
 
-inline std::unexpected<std::string> Erreur(std::string texte) {
-    return std::unexpected<std::string>(std::move(texte));
-}
+inline std::unexpected<std::string> Erreur(std::string texte) { return std::unexpected<std::string>(std::move(texte)); }
 
 // "what failed" + " impossible : " + cause, the shape of most error texts.
 inline std::unexpected<std::string> Echec(std::string_view quoi, std::string_view cause) {
@@ -25,16 +23,16 @@ inline std::unexpected<std::string> Echec(std::string_view quoi, std::string_vie
 }  // namespace pixomare
 
 // Early return of the error; yields the value. GCC/Clang statement expression.
-#define PIX_ESSAYER(expr)                                                 \
-    ({                                                                    \
-        auto&& pix_r_ = (expr);                                           \
+#define PIX_ESSAYER(expr)                                                            \
+    ({                                                                               \
+        auto&& pix_r_ = (expr);                                                      \
         if (!pix_r_) return std::unexpected<std::string>(std::move(pix_r_).error()); \
-        std::move(pix_r_).value();                                        \
+        std::move(pix_r_).value();                                                   \
     })
 
 // Same for Resultat<void>.
-#define PIX_VERIFIER(expr)                                                \
-    do {                                                                  \
-        auto&& pix_r_ = (expr);                                           \
+#define PIX_VERIFIER(expr)                                                           \
+    do {                                                                             \
+        auto&& pix_r_ = (expr);                                                      \
         if (!pix_r_) return std::unexpected<std::string>(std::move(pix_r_).error()); \
     } while (0)

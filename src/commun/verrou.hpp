@@ -18,8 +18,7 @@ public:
     class Garde {
     public:
         Garde(Garde&& autre) noexcept
-            : m_verrou(std::exchange(autre.m_verrou, nullptr)),
-              m_exceptions(autre.m_exceptions) {}
+            : m_verrou(std::exchange(autre.m_verrou, nullptr)), m_exceptions(autre.m_exceptions) {}
         Garde(const Garde&) = delete;
         Garde& operator=(const Garde&) = delete;
         Garde& operator=(Garde&&) = delete;

@@ -32,23 +32,25 @@ Resultat<Reponse> vignettes_tout_fermer(Application& app, const Arguments&, cons
 }
 
 Resultat<Reponse> vignettes_actives(Application& app, const Arguments&, const AppelCommande&) {
-    return JsonOrdonne(PIX_ESSAYER(app.runtime().attendre_bloquant([&app]() -> Resultat<bool> { return lire_vignettes_actives(app); })));
+    return JsonOrdonne(PIX_ESSAYER(
+        app.runtime().attendre_bloquant([&app]() -> Resultat<bool> { return lire_vignettes_actives(app); })));
 }
 
 Resultat<Reponse> vignettes_activer(Application& app, const Arguments& args, const AppelCommande&) {
     const bool actif = PIX_ESSAYER(args.booleen("actif"));
-    return JsonOrdonne(PIX_ESSAYER(app.runtime().attendre_bloquant([&app, actif] { return activer_vignettes(app, actif); })));
+    return JsonOrdonne(
+        PIX_ESSAYER(app.runtime().attendre_bloquant([&app, actif] { return activer_vignettes(app, actif); })));
 }
 
 Resultat<Reponse> vignettes_avec_pastille(Application& app, const Arguments&, const AppelCommande&) {
-    return JsonOrdonne(
-        PIX_ESSAYER(app.runtime().attendre_bloquant([&app]() -> Resultat<bool> { return lire_vignettes_avec_pastille(app); })));
+    return JsonOrdonne(PIX_ESSAYER(
+        app.runtime().attendre_bloquant([&app]() -> Resultat<bool> { return lire_vignettes_avec_pastille(app); })));
 }
 
 Resultat<Reponse> vignettes_ranger_avec_pastille(Application& app, const Arguments& args, const AppelCommande&) {
     const bool actif = PIX_ESSAYER(args.booleen("actif"));
-    return JsonOrdonne(
-        PIX_ESSAYER(app.runtime().attendre_bloquant([&app, actif] { return regler_vignettes_avec_pastille(app, actif); })));
+    return JsonOrdonne(PIX_ESSAYER(
+        app.runtime().attendre_bloquant([&app, actif] { return regler_vignettes_avec_pastille(app, actif); })));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace pixomare {
 namespace {
 
 int64_t cartes_dans(int64_t espace, double echelle) {
-    const double n = std::floor((static_cast<double>(std::max<int64_t>(espace, 0)) / echelle - MARGE_PILE) / HAUTEUR_CARTE);
+    const double n =
+        std::floor((static_cast<double>(std::max<int64_t>(espace, 0)) / echelle - MARGE_PILE) / HAUTEUR_CARTE);
     return std::max<int64_t>(sature_tronque<int64_t>(n), 0);
 }
 

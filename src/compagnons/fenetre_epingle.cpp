@@ -25,7 +25,8 @@ OptionsFenetre options_fenetre_epingle(const std::string& label, const CadreEpin
 
 Resultat<void> erreur_placement_epingle(Fenetres& fenetres, const std::string& label, const CadreEpingle& cadre) {
     const double e = fenetres.echelle() > 0 ? fenetres.echelle() : 1.0;
-    if (auto r = fenetres.placer(label, cadre.x, cadre.y); !r) return Erreur("Épingle impossible à placer : " + r.error());
+    if (auto r = fenetres.placer(label, cadre.x, cadre.y); !r)
+        return Erreur("Épingle impossible à placer : " + r.error());
     if (auto r = fenetres.redimensionner(label, cadre.largeur / e, cadre.hauteur / e); !r)
         return Erreur("Épingle impossible à placer : " + r.error());
     return {};
@@ -46,9 +47,8 @@ Resultat<std::string> construire_epingle(EtatEpingles& etat, Fenetres& fenetres,
         (**g).erase(label);
         return Erreur("Épingle impossible à ouvrir : " + r.error());
     }
-    fenetres.surveiller(label, [&etat, &fenetres, label](EvenementFenetre e) {
-        suivre_fenetre_epingle(etat, fenetres, label, e);
-    });
+    fenetres.surveiller(
+        label, [&etat, &fenetres, label](EvenementFenetre e) { suivre_fenetre_epingle(etat, fenetres, label, e); });
     if (auto r = erreur_placement_epingle(fenetres, label, cadre); !r) {
         (void)fenetres.detruire(label);
         return Erreur(r.error());

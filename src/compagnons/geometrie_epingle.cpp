@@ -47,9 +47,7 @@ OuvertureEpingle ouverture_centree(TailleBase base, const ZoneTravail& zone) {
     o.pourcent = f * 100;
     o.cadre.largeur = cote_a_l_echelle(base.largeur, f);
     o.cadre.hauteur = cote_a_l_echelle(base.hauteur, f);
-    const auto moitie = [](uint32_t zone_cote, uint32_t cote) {
-        return (int64_t{zone_cote} - int64_t{cote}) / 2;
-    };
+    const auto moitie = [](uint32_t zone_cote, uint32_t cote) { return (int64_t{zone_cote} - int64_t{cote}) / 2; };
     o.cadre.x = decale(zone.x, moitie(zone.largeur, o.cadre.largeur));
     o.cadre.y = decale(zone.y, moitie(zone.hauteur, o.cadre.hauteur));
     return o;

@@ -46,10 +46,12 @@ PhaseVideo phase_actuelle(Application& app) {
 void noter_premier_plan(Application& app) {
     const uint64_t fenetre = app.ecran().fenetre_premier_plan();
     if (auto* pastille = app.etats().essayer<EtatPastille>())
-        if (auto note = pastille->premier_plan.verrouiller()) **note = PremierPlanMenu{fenetre, std::chrono::steady_clock::now()};
+        if (auto note = pastille->premier_plan.verrouiller())
+            **note = PremierPlanMenu{fenetre, std::chrono::steady_clock::now()};
 }
 
-Resultat<Reponse> pastille_filmer(Application& app, const Arguments&, const AppelCommande&, const OuvrirSelectionVideo& ouvrir) {
+Resultat<Reponse> pastille_filmer(Application& app, const Arguments&, const AppelCommande&,
+                                  const OuvrirSelectionVideo& ouvrir) {
     const auto liste = PIX_ESSAYER(app.runtime().attendre_bloquant([&app] { return lire_scenes(app); }));
     if (decider_filmer(liste.lisibles.empty(), phase_actuelle(app)) == ActionFilmer::selection) {
         PIX_VERIFIER(ouvrir(app));
@@ -69,7 +71,8 @@ Resultat<Reponse> pastille_filmer(Application& app, const Arguments&, const Appe
 Resultat<Reponse> pastille_menu_filmer_lu(Application&, const Arguments& args, const AppelCommande&) {
     const auto noms = PIX_ESSAYER(args.valeur_optionnelle("noms"));
     if (noms) {
-        const bool textes = noms->is_array() && std::all_of(noms->begin(), noms->end(), [](const Json& n) { return n.is_string(); });
+        const bool textes =
+            noms->is_array() && std::all_of(noms->begin(), noms->end(), [](const Json& n) { return n.is_string(); });
         if (!textes) return Erreur(args.erreur("noms", "une liste de textes est attendue"));
     }
     return Erreur(RESERVE_AU_PARCOURS);
@@ -77,7 +80,8 @@ Resultat<Reponse> pastille_menu_filmer_lu(Application&, const Arguments& args, c
 
 }  // namespace
 
-bool note_premier_plan_valable(std::chrono::steady_clock::time_point moment, std::chrono::steady_clock::time_point maintenant) {
+bool note_premier_plan_valable(std::chrono::steady_clock::time_point moment,
+                               std::chrono::steady_clock::time_point maintenant) {
     if (maintenant < moment) return true;
     return std::chrono::duration_cast<std::chrono::seconds>(maintenant - moment) < DUREE_NOTE_PREMIER_PLAN;
 }

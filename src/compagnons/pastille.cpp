@@ -75,17 +75,18 @@ Resultat<Reponse> pastille_contracter(Application& app, const Arguments& args, c
     const bool contractee = PIX_ESSAYER(args.booleen("contractee"));
     const double largeur = contractee ? LARGEUR_PASTILLE_CONTRACTEE : LARGEUR_PASTILLE;
     // Asked here, on the task: the display server's answers never hold up the main thread.
-    PIX_VERIFIER(app.runtime().sur_main([&app, largeur, moniteurs = moniteurs_pastille(app)]() mutable -> Resultat<void> {
-        Fenetres* f = app.fenetres();
-        if (!f || !f->existe(LABEL_PASTILLE)) return Erreur(PASTILLE_INTROUVABLE);
-        a_l_echelle_des_fenetres(moniteurs, *f);
-        if (auto r = f->redimensionner(LABEL_PASTILLE, largeur, HAUTEUR_PASTILLE); !r)
-            return Erreur("Pastille impossible à redimensionner : " + r.error());
-        const auto g = PIX_ESSAYER(f->geometrie(LABEL_PASTILLE));
-        const int32_t x = x_dans_zone_de_travail(moniteurs, g.x, g.y, largeur);
-        if (x != g.x) PIX_VERIFIER(f->placer(LABEL_PASTILLE, x, g.y));
-        return {};
-    }));
+    PIX_VERIFIER(
+        app.runtime().sur_main([&app, largeur, moniteurs = moniteurs_pastille(app)]() mutable -> Resultat<void> {
+            Fenetres* f = app.fenetres();
+            if (!f || !f->existe(LABEL_PASTILLE)) return Erreur(PASTILLE_INTROUVABLE);
+            a_l_echelle_des_fenetres(moniteurs, *f);
+            if (auto r = f->redimensionner(LABEL_PASTILLE, largeur, HAUTEUR_PASTILLE); !r)
+                return Erreur("Pastille impossible à redimensionner : " + r.error());
+            const auto g = PIX_ESSAYER(f->geometrie(LABEL_PASTILLE));
+            const int32_t x = x_dans_zone_de_travail(moniteurs, g.x, g.y, largeur);
+            if (x != g.x) PIX_VERIFIER(f->placer(LABEL_PASTILLE, x, g.y));
+            return {};
+        }));
     PIX_VERIFIER(ecrire_reglage(app, "pastille_contractee", contractee ? "1" : "0"));
     return JsonOrdonne(nullptr);
 }

@@ -55,13 +55,14 @@ Resultat<Pile> calculer_pile(Application& app) {
         return Vue{PIX_ESSAYER(f->geometrie(LABEL_PASTILLE)), f->echelle()};
     }));
     const auto moniteurs = moniteurs_pastille(app);
-    const ZoneMoniteur* m = moniteur_contenant(moniteurs, int64_t{vue.geo.x} + SONDE_MONITEUR, int64_t{vue.geo.y} + SONDE_MONITEUR);
+    const ZoneMoniteur* m =
+        moniteur_contenant(moniteurs, int64_t{vue.geo.x} + SONDE_MONITEUR, int64_t{vue.geo.y} + SONDE_MONITEUR);
     if (!m) m = moniteur_contenant(moniteurs, 0, 0);
     if (!m) return Erreur("Aucun écran pour les vignettes.");
 
     // Physical sizes are logical ones times the windows' own scale, as for the pill.
-    const Disposition d = disposer_vignettes({vue.geo.x, vue.geo.y, vue.geo.largeur, vue.geo.hauteur}, zone_de_travail(*m),
-                                             vue.echelle, copies.size());
+    const Disposition d = disposer_vignettes({vue.geo.x, vue.geo.y, vue.geo.largeur, vue.geo.hauteur},
+                                             zone_de_travail(*m), vue.echelle, copies.size());
     copies.resize(std::min<std::size_t>(d.nombre, copies.size()));
     if (d.dessus) std::ranges::reverse(copies);
     pile.cartes = std::move(copies);

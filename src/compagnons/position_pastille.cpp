@@ -53,13 +53,16 @@ std::optional<std::pair<int32_t, int32_t>> position_initiale_pastille(const std:
     const ZoneMoniteur* principal = moniteur_contenant(moniteurs, 0, 0);
     if (!principal) return std::nullopt;
     const double s = principal->echelle;
-    const int64_t x = int64_t{principal->x} + sature_tronque<int32_t>(principal->largeur * 0.5 - LARGEUR_PASTILLE * s * 0.5);
+    const int64_t x =
+        int64_t{principal->x} + sature_tronque<int32_t>(principal->largeur * 0.5 - LARGEUR_PASTILLE * s * 0.5);
     const int64_t y = int64_t{principal->y} + sature_tronque<int32_t>(24 * s);
     return std::pair{sature<int32_t>(x), sature<int32_t>(y)};
 }
 
-int32_t x_dans_zone_de_travail(const std::vector<ZoneMoniteur>& moniteurs, int32_t x, int32_t y, double largeur_logique) {
-    const ZoneMoniteur* m = moniteur_contenant(moniteurs, sature_arrondi<int32_t>(x + 8.0), sature_arrondi<int32_t>(y + 8.0));
+int32_t x_dans_zone_de_travail(const std::vector<ZoneMoniteur>& moniteurs, int32_t x, int32_t y,
+                               double largeur_logique) {
+    const ZoneMoniteur* m =
+        moniteur_contenant(moniteurs, sature_arrondi<int32_t>(x + 8.0), sature_arrondi<int32_t>(y + 8.0));
     if (!m) return x;
     const int64_t wp = sature_arrondi<int32_t>(largeur_logique * m->echelle);
     int64_t nx = std::min<int64_t>(x, int64_t{m->travail_x} + m->travail_largeur - wp);

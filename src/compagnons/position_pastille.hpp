@@ -38,6 +38,7 @@ std::optional<std::pair<int32_t, int32_t>> position_initiale_pastille(const std:
 
 // The x that brings a pill of logical width w back inside the work area of
 // the monitor under (x + 8, y + 8); x unchanged when no monitor holds it.
-int32_t x_dans_zone_de_travail(const std::vector<ZoneMoniteur>& moniteurs, int32_t x, int32_t y, double largeur_logique);
+int32_t x_dans_zone_de_travail(const std::vector<ZoneMoniteur>& moniteurs, int32_t x, int32_t y,
+                               double largeur_logique);
 
 }  // namespace pixomare

@@ -39,7 +39,8 @@ void empiler_capture_vignettes(Application& app, Capture capture) {
 
 void pousser_vignette(Application& app, Capture capture) {
     if (sans_pile(app)) return;
-    app.runtime().deposer_bloquant([&app, c = std::move(capture)]() mutable { empiler_capture_vignettes(app, std::move(c)); });
+    app.runtime().deposer_bloquant(
+        [&app, c = std::move(capture)]() mutable { empiler_capture_vignettes(app, std::move(c)); });
 }
 
 void retirer_vignette_supprimee(Application& app, int64_t id) {
@@ -59,7 +60,8 @@ void rafraichir_vignette_modifiee(Application& app, Capture capture) {
         auto& etat = app.etat<EtatVignettes>();
         {
             auto entrees = etat.entrees.verrouiller();
-            if (!entrees || std::ranges::find((*entrees)->begin(), (*entrees)->end(), c.id, &Capture::id) == (*entrees)->end())
+            if (!entrees ||
+                std::ranges::find((*entrees)->begin(), (*entrees)->end(), c.id, &Capture::id) == (*entrees)->end())
                 return;
         }
         {

@@ -26,11 +26,14 @@ Resultat<std::filesystem::path> dossier_de_session(const DossiersConnus& dossier
 
 Resultat<BaseOuverte> ouvrir_base(const std::filesystem::path& dossier_donnees) {
     const auto chemin = dossier_donnees / "pixomare.db";
-    const auto refus = [&](const std::string& cause) { return Erreur("Base " + chemin.string() + " impossible à ouvrir : " + cause); };
+    const auto refus = [&](const std::string& cause) {
+        return Erreur("Base " + chemin.string() + " impossible à ouvrir : " + cause);
+    };
     // The database and its journal need a folder that takes new files;
     // without one every capture would fail later.
     if (auto r = essayer_ecriture_dossier(dossier_donnees); !r)
-        return refus("le dossier " + dossier_donnees.string() + " refuse l'écriture : " + cause_systeme(r.error().code));
+        return refus("le dossier " + dossier_donnees.string() +
+                     " refuse l'écriture : " + cause_systeme(r.error().code));
     auto base = Base::ouvrir(chemin);
     if (!base) return refus(base.error());
     if (base->lecture_seule()) return refus("le fichier " + chemin.string() + " est en lecture seule.");
@@ -53,7 +56,9 @@ Resultat<bool> colonne_existe(Base& base, std::string_view table, std::string_vi
 }
 
 Resultat<std::string> lire_reglage(Base& base, std::string_view cle) {
-    const auto echec = [&](const std::string& e) { return Erreur("Lecture du réglage " + std::string(cle) + " impossible : " + e); };
+    const auto echec = [&](const std::string& e) {
+        return Erreur("Lecture du réglage " + std::string(cle) + " impossible : " + e);
+    };
     auto requete = base.preparer("SELECT valeur FROM reglages WHERE cle = ?1");
     if (!requete) return echec(requete.error());
     requete->lier(1, cle);
@@ -64,7 +69,9 @@ Resultat<std::string> lire_reglage(Base& base, std::string_view cle) {
 }
 
 Resultat<void> ecrire_reglage(Base& base, std::string_view cle, std::string_view valeur) {
-    const auto echec = [&](const std::string& e) { return Erreur("Écriture du réglage " + std::string(cle) + " impossible : " + e); };
+    const auto echec = [&](const std::string& e) {
+        return Erreur("Écriture du réglage " + std::string(cle) + " impossible : " + e);
+    };
     auto requete = base.preparer(
         "INSERT INTO reglages (cle, valeur) VALUES (?1, ?2) ON CONFLICT(cle) DO UPDATE SET valeur = excluded.valeur");
     if (!requete) return echec(requete.error());

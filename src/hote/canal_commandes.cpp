@@ -37,7 +37,8 @@ void confirmer(FenetreWeb& f, const Json& message, std::shared_ptr<ReponsePage> 
     const std::string* texte = texte_de(message, "message");
     const std::string* options_json = texte_de(message, "options");
     auto options = lire_json_strict(options_json ? *options_json : "");
-    if (!texte || !options || !options->is_object()) return reponse->repondre(Erreur("Demande de confirmation illisible."));
+    if (!texte || !options || !options->is_object())
+        return reponse->repondre(Erreur("Demande de confirmation illisible."));
     const std::string *titre = texte_de(*options, "titre"), *ok = texte_de(*options, "ok"),
                       *annuler = texte_de(*options, "annuler"), *genre = texte_de(*options, "genre");
     if (!titre || !ok || !annuler || !genre || *genre != "avertissement")
@@ -55,7 +56,8 @@ void CanalCommandes::recevoir(FenetreWeb& f, JSCValue* valeur, WebKitScriptMessa
     // exists only in the bridge's world of the top frame, the view must show
     // our origin and the message must carry the window's token.
     const char* uri = webkit_web_view_get_uri(f.vue);
-    if (!uri || !est_page_de_confiance(uri) || !jsc_value_is_string(valeur)) return reponse->repondre(Erreur(APPEL_REFUSE));
+    if (!uri || !est_page_de_confiance(uri) || !jsc_value_is_string(valeur))
+        return reponse->repondre(Erreur(APPEL_REFUSE));
     gtk::GChaine texte(jsc_value_to_string(valeur));
     auto message = lire_json_strict(texte ? texte.get() : "");
     if (!message || !message->is_object()) return reponse->repondre(Erreur(MESSAGE_ILLISIBLE));
@@ -71,8 +73,10 @@ void CanalCommandes::recevoir(FenetreWeb& f, JSCValue* valeur, WebKitScriptMessa
         // The arguments travel as their own JSON text, so that what the
         // page sent is refused as an argument error, not as a bad message.
         auto args = lire_json_strict(*args_json);
-        if (!args) return reponse->repondre(Erreur("Arguments de la commande " + *nom + " illisibles : " + args.error()));
-        AppelCommande appel{*nom, std::move(*args), f.label, [reponse](Resultat<Reponse> r) { reponse->repondre(std::move(r)); }};
+        if (!args)
+            return reponse->repondre(Erreur("Arguments de la commande " + *nom + " illisibles : " + args.error()));
+        AppelCommande appel{*nom, std::move(*args), f.label,
+                            [reponse](Resultat<Reponse> r) { reponse->repondre(std::move(r)); }};
         if (!m_app.commandes().aiguiller(m_app, std::move(appel)))
             reponse->repondre(Erreur(texte_commande_absente(*nom)));
         return;

@@ -28,7 +28,6 @@ struct Session {
     Json id;
 };
 
-
 class CanalControleTest final : public CanalControle {
 public:
     CanalControleTest(Application& app, FenetresWeb& fenetres, std::filesystem::path chemin)
@@ -57,7 +56,8 @@ public:
 
 private:
     static gboolean on_incoming(GSocketService*, GSocketConnection* connexion, GObject*, gpointer moi) {
-        auto* s = new Session{static_cast<CanalControleTest*>(moi), gtk::GRef<GSocketConnection>::prendre(connexion), {}};
+        auto* s =
+            new Session{static_cast<CanalControleTest*>(moi), gtk::GRef<GSocketConnection>::prendre(connexion), {}};
         s->entree = gtk::GRef<GDataInputStream>::adopter(
             g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connexion))));
         g_data_input_stream_set_newline_type(s->entree.get(), G_DATA_STREAM_NEWLINE_TYPE_LF);
@@ -66,7 +66,8 @@ private:
     }
 
     static void lire_suivante(Session* s) {
-        g_data_input_stream_read_line_async(s->entree.get(), G_PRIORITY_DEFAULT, nullptr, &CanalControleTest::on_ligne, s);
+        g_data_input_stream_read_line_async(s->entree.get(), G_PRIORITY_DEFAULT, nullptr, &CanalControleTest::on_ligne,
+                                            s);
     }
 
     static void on_ligne(GObject*, GAsyncResult* resultat, gpointer donnees) {
@@ -106,13 +107,14 @@ private:
         if (!f) return repondre(s, {{"erreur", "La fenêtre « " + label + " » est introuvable."}});
         if (demande->contains("script") && (*demande)["script"].is_string()) {
             const std::string script = (*demande)["script"];
-            webkit_web_view_call_async_javascript_function(f->vue, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                           &CanalControleTest::on_script, s);
+            webkit_web_view_call_async_javascript_function(f->vue, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                           nullptr, &CanalControleTest::on_script, s);
             return;
         }
         if (demande->value("capture", false)) {
-            webkit_web_view_get_snapshot(f->vue, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND,
-                                         nullptr, &CanalControleTest::on_capture, s);
+            webkit_web_view_get_snapshot(f->vue, WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                         WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND, nullptr,
+                                         &CanalControleTest::on_capture, s);
             return;
         }
         if (demande->value("navigations_refusees", false)) return repondre(s, {{"ok", f->navigations_refusees}});
@@ -170,7 +172,8 @@ std::unique_ptr<CanalControle> demarrer_canal_controle(Application& app, Fenetre
         std::fprintf(stderr, "canal de contrôle : %s\n", dossier.error().c_str());
         return nullptr;
     }
-    auto canal = std::make_unique<CanalControleTest>(app, fenetres, *dossier / (app.contexte().identifiant + ".controle"));
+    auto canal =
+        std::make_unique<CanalControleTest>(app, fenetres, *dossier / (app.contexte().identifiant + ".controle"));
     if (auto r = canal->ecouter(); !r) {
         std::fprintf(stderr, "canal de contrôle : %s\n", r.error().c_str());
         return nullptr;

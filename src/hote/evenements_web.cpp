@@ -13,10 +13,10 @@ void livrer(const FenetreWeb& f, const std::string& nom, const std::string& char
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "nom", "s", nom.c_str());
     g_variant_dict_insert(&arguments, "charge", "s", charge.c_str());
-    static const std::string corps = "const r = window[\"" + std::string(RECEPTEUR_EVENEMENTS) + "\"]; if (r) r(nom, charge);";
+    static const std::string corps =
+        "const r = window[\"" + std::string(RECEPTEUR_EVENEMENTS) + "\"]; if (r) r(nom, charge);";
     executer_dans_page(f.vue, corps.c_str(), g_variant_dict_end(&arguments));
 }
-
 
 void envoyer(Runtime& runtime, FenetresWeb& fenetres, std::optional<std::string> label, std::string nom,
              std::string charge) {

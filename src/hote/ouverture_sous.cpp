@@ -18,7 +18,7 @@ constexpr int DRAPEAUX = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 RefusFichier refus_de(int erreur) {
     // ELOOP: a link where none may be; EXDEV: out of the folder.
     return erreur == ELOOP || erreur == EXDEV || erreur == EACCES || erreur == EPERM ? RefusFichier::interdit
-                                                                                       : RefusFichier::introuvable;
+                                                                                     : RefusFichier::introuvable;
 }
 
 int ouvrir_openat2(int dossier, const std::string& relatif) {

@@ -13,8 +13,10 @@ std::optional<uint64_t> lire_nombre(std::string_view s) {
     for (char c : s) {
         if (c < '0' || c > '9') return std::nullopt;
         const uint64_t chiffre = static_cast<uint64_t>(c - '0');
-        if (v > (std::numeric_limits<uint64_t>::max() - chiffre) / 10) v = std::numeric_limits<uint64_t>::max();
-        else v = v * 10 + chiffre;
+        if (v > (std::numeric_limits<uint64_t>::max() - chiffre) / 10)
+            v = std::numeric_limits<uint64_t>::max();
+        else
+            v = v * 10 + chiffre;
     }
     return v;
 }

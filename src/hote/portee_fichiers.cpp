@@ -69,10 +69,17 @@ std::string_view type_mime(const std::filesystem::path& chemin) {
     std::string ext = chemin.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     static constexpr std::pair<std::string_view, std::string_view> TYPES[] = {
-        {".png", "image/png"},   {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},   {".webp", "image/webp"}, {".bmp", "image/bmp"},
-        {".mp4", "video/mp4"},   {".m4v", "video/mp4"},   {".webm", "video/webm"},
-        {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".webp", "image/webp"},
+        {".bmp", "image/bmp"},
+        {".mp4", "video/mp4"},
+        {".m4v", "video/mp4"},
+        {".webm", "video/webm"},
+        {".json", "application/json"},
+        {".txt", "text/plain; charset=utf-8"},
         {".html", "text/html; charset=utf-8"},
     };
     for (const auto& [e, t] : TYPES)
@@ -113,8 +120,7 @@ std::expected<FichierOuvert, RefusFichier> PorteeFichiers::ouvrir(const std::str
     return std::unexpected(RefusFichier::interdit);
 }
 
-FichierOuvert::FichierOuvert(FichierOuvert&& autre) noexcept
-    : m_fd(std::exchange(autre.m_fd, -1)) {}
+FichierOuvert::FichierOuvert(FichierOuvert&& autre) noexcept : m_fd(std::exchange(autre.m_fd, -1)) {}
 
 FichierOuvert& FichierOuvert::operator=(FichierOuvert&& autre) noexcept {
     if (this != &autre) {
@@ -132,14 +138,22 @@ int FichierOuvert::liberer() { return std::exchange(m_fd, -1); }
 
 const char* raison_statut(int statut) {
     switch (statut) {
-        case 200: return "OK";
-        case 206: return "Partial Content";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 416: return "Range Not Satisfiable";
-        default: return "Internal Server Error";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 416:
+            return "Range Not Satisfiable";
+        default:
+            return "Internal Server Error";
     }
 }
 

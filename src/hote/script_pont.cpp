@@ -182,7 +182,8 @@ constexpr std::string_view SOURCE_ISOLE = R"JS(
 
 std::string constante(std::string_view nom, const JsonOrdonne& valeur) {
     // ensure_ascii keeps U+2028/U+2029 and any odd byte out of the source.
-    return "const " + std::string(nom) + " = " + valeur.dump(-1, ' ', true, JsonOrdonne::error_handler_t::replace) + ";\n";
+    return "const " + std::string(nom) + " = " + valeur.dump(-1, ' ', true, JsonOrdonne::error_handler_t::replace) +
+           ";\n";
 }
 
 std::string evenements() {

@@ -49,7 +49,7 @@ struct OptionsFenetre {
 enum class EvenementFenetre { deplacee, redimensionnee, detruite, focus, fermeture_demandee };
 
 struct GeometrieFenetre {
-    int32_t x = 0, y = 0;       // physical pixels
+    int32_t x = 0, y = 0;               // physical pixels
     uint32_t largeur = 0, hauteur = 0;  // physical pixels
     double echelle = 1.0;
 };

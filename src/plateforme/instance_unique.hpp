@@ -23,8 +23,7 @@ public:
 
     virtual ~InstanceUnique() = default;
     // The callback runs on a thread of its own: it posts to the main loop.
-    virtual Resultat<Issue> acquerir(const SecondLancement& moi,
-                                     std::function<void(SecondLancement)> sur_seconde) = 0;
+    virtual Resultat<Issue> acquerir(const SecondLancement& moi, std::function<void(SecondLancement)> sur_seconde) = 0;
     // Gives the key up while the process still runs, so that a process
     // started now is the first one. Not from the callback's thread.
     virtual void liberer() = 0;

@@ -44,14 +44,21 @@ std::vector<std::string> lire_corpus() {
 std::string muter(std::mt19937_64& alea, const std::vector<std::string>& corpus) {
     std::string t = corpus[alea() % corpus.size()];
     const int n = 1 + static_cast<int>(alea() % 4);
-    static const char* MORCEAUX[] = {"[", "]", "{", "}", "\"", ":", ",", "\\u", "\\ud800", "\\udc00", "\\u0000", "\\", "1e99999",
-                                     "-", "0", "null", "tru", "\xC3", "\xF0\x9F", "\xFF", "\"a\":1,\"a\":2", "\n", " "};
+    static const char* MORCEAUX[] = {
+        "[",       "]", "{", "}",    "\"",  ":",    ",",        "\\u",  "\\ud800",         "\\udc00", "\\u0000", "\\",
+        "1e99999", "-", "0", "null", "tru", "\xC3", "\xF0\x9F", "\xFF", "\"a\":1,\"a\":2", "\n",      " "};
     for (int i = 0; i < n; ++i) {
         const size_t pos = t.empty() ? 0 : alea() % (t.size() + 1);
         switch (alea() % 7) {
-            case 0: if (!t.empty() && pos < t.size()) t[pos] = static_cast<char>(alea()); break;
-            case 1: t.insert(pos, MORCEAUX[alea() % std::size(MORCEAUX)]); break;
-            case 2: if (pos < t.size()) t.erase(pos, 1 + alea() % 8); break;
+            case 0:
+                if (!t.empty() && pos < t.size()) t[pos] = static_cast<char>(alea());
+                break;
+            case 1:
+                t.insert(pos, MORCEAUX[alea() % std::size(MORCEAUX)]);
+                break;
+            case 2:
+                if (pos < t.size()) t.erase(pos, 1 + alea() % 8);
+                break;
             case 3: {
                 const size_t profond = alea() % 2 ? 100 + alea() % 60 : 1000 + alea() % 100000;
                 std::string ouvre, ferme;
@@ -68,8 +75,12 @@ std::string muter(std::mt19937_64& alea, const std::vector<std::string>& corpus)
                 t.insert(pos, autre.substr(d, alea() % 64));
                 break;
             }
-            case 5: if (pos < t.size()) t.insert(pos, t.substr(pos, alea() % 32)); break;
-            default: t.insert(pos, 1, static_cast<char>(alea() % 128)); break;
+            case 5:
+                if (pos < t.size()) t.insert(pos, t.substr(pos, alea() % 32));
+                break;
+            default:
+                t.insert(pos, 1, static_cast<char>(alea() % 128));
+                break;
         }
     }
     return t;

@@ -45,12 +45,14 @@ BaseSaine base_saine(const fs::path& dossier) {
         if (!poser_schema(o->base)) throw std::runtime_error("schéma");
         const std::string long_texte(600, 'n');
         for (int i = 0; i < 120; ++i) {
-            (void)o->base.executer("INSERT INTO captures (cree_le, modifie_le, fichier, largeur, hauteur, note) VALUES "
-                                   "('2026-12-14T20:15:30', '2026-12-14T20:15:30', '2026-12/" + std::to_string(i) +
-                                   ".png', 10, 10, '" + long_texte + "')");
+            (void)o->base.executer(
+                "INSERT INTO captures (cree_le, modifie_le, fichier, largeur, hauteur, note) VALUES "
+                "('2026-12-14T20:15:30', '2026-12-14T20:15:30', '2026-12/" +
+                std::to_string(i) + ".png', 10, 10, '" + long_texte + "')");
             (void)ecrire_reglage(o->base, "cle_" + std::to_string(i), long_texte);
         }
-        auto q = o->base.preparer("SELECT name, rootpage FROM sqlite_schema WHERE name IN ('captures', 'sqlite_autoindex_reglages_1')");
+        auto q = o->base.preparer(
+            "SELECT name, rootpage FROM sqlite_schema WHERE name IN ('captures', 'sqlite_autoindex_reglages_1')");
         while (*q->pas()) (q->texte(0) == "captures" ? b.page_captures : b.page_index) = q->entier(1);
     }
     b.octets = lire(dossier / "pixomare.db");
@@ -77,11 +79,12 @@ struct Bac {
     // Root writes anywhere: the program runs without that privilege, as a
     // user would.
     std::unique_ptr<test::Processus> lancer() const {
-        if (::geteuid() != 0) return std::make_unique<test::Processus>(PIXOMARE_BINAIRE, std::vector<std::string>{}, env(), d / "p");
+        if (::geteuid() != 0)
+            return std::make_unique<test::Processus>(PIXOMARE_BINAIRE, std::vector<std::string>{}, env(), d / "p");
         return std::make_unique<test::Processus>(
             "/usr/bin/setpriv",
-            std::vector<std::string>{"--bounding-set", "-dac_override,-dac_read_search,-fowner", "--inh-caps=-all", "--",
-                                     PIXOMARE_BINAIRE},
+            std::vector<std::string>{"--bounding-set", "-dac_override,-dac_read_search,-fowner", "--inh-caps=-all",
+                                     "--", PIXOMARE_BINAIRE},
             env(), d / "p");
     }
 };
@@ -97,12 +100,9 @@ TEST(BaseEndommagee, ChaqueDegatArreteLeDemarrageEnFrancaisSansToucherAuFichier)
 
     const auto page = [&](int64_t n) { return static_cast<std::size_t>(n - 1) * PAGE; };
     const Cas cas[] = {
-        {"pas une base", "n'est pas une base de données"},
-        {"tronquée", "est endommagée"},
-        {"page de table à zéro", "est endommagée"},
-        {"page d'index abîmée", "est endommagée"},
-        {"fichier en lecture seule", "est en lecture seule"},
-        {"dossier en lecture seule", "refuse l'écriture"},
+        {"pas une base", "n'est pas une base de données"},    {"tronquée", "est endommagée"},
+        {"page de table à zéro", "est endommagée"},           {"page d'index abîmée", "est endommagée"},
+        {"fichier en lecture seule", "est en lecture seule"}, {"dossier en lecture seule", "refuse l'écriture"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -127,7 +127,8 @@ TEST(BaseEndommagee, ChaqueDegatArreteLeDemarrageEnFrancaisSansToucherAuFichier)
         EXPECT_NE(*code, 2);
         const std::string erreur = p->sortie_erreur();
         // The toolkit may write its own warnings first (an absent accessibility bus).
-        const auto ligne = erreur.find("Pixomare n'a pas pu démarrer: Base " + bac.base.string() + " impossible à ouvrir : ");
+        const auto ligne =
+            erreur.find("Pixomare n'a pas pu démarrer: Base " + bac.base.string() + " impossible à ouvrir : ");
         EXPECT_TRUE(ligne == 0 || (ligne != std::string::npos && erreur[ligne - 1] == '\n')) << erreur;
         EXPECT_NE(erreur.find(c.cause), std::string::npos) << erreur;
         EXPECT_TRUE(lire(bac.base) == octets) << "the file's bytes changed";
@@ -143,7 +144,8 @@ TEST(BaseEndommagee, UnFichierVideDevientUneBaseNeuve) {
     EXPECT_EQ(p->attendre(20s), 0) << p->sortie_erreur();
     auto o = ouvrir_base(bac.donnees);
     ASSERT_TRUE(o) << o.error();
-    auto q = o->base.preparer("SELECT count(*) FROM sqlite_schema WHERE name IN ('reglages', 'captures', 'scenes', 'captures_fts')");
+    auto q = o->base.preparer(
+        "SELECT count(*) FROM sqlite_schema WHERE name IN ('reglages', 'captures', 'scenes', 'captures_fts')");
     ASSERT_TRUE(*q->pas());
     EXPECT_EQ(q->entier(0), 4);
 }

@@ -22,7 +22,9 @@ struct Bac {
                 {"PIXOMARE_INSTANCE", instance},
                 {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", std::nullopt}};
     }
-    std::filesystem::path base(const std::string& id = "fr.talvene.pixomare") const { return d / "donnees" / id / "pixomare.db"; }
+    std::filesystem::path base(const std::string& id = "fr.talvene.pixomare") const {
+        return d / "donnees" / id / "pixomare.db";
+    }
 };
 
 // A line of the output starts with `debut`: the toolkit may write its own
@@ -39,15 +41,15 @@ TEST(Demarrage, VariableInstanceRefuseeSortAvecDeux) {
         Bac bac;
         Processus p(PIXOMARE_BINAIRE, {}, bac.env(valeur), bac.d / "p");
         ASSERT_EQ(p.attendre(20s), 2) << valeur;
-        EXPECT_EQ(p.sortie_erreur(),
-                  "PIXOMARE_INSTANCE vaut « " + valeur + " » : seule la valeur « dev » est reconnue, Pixomare ne démarre pas.\n");
+        EXPECT_EQ(p.sortie_erreur(), "PIXOMARE_INSTANCE vaut « " + valeur +
+                                         " » : seule la valeur « dev » est reconnue, Pixomare ne démarre pas.\n");
         EXPECT_FALSE(std::filesystem::exists(bac.d / "donnees")) << "nothing is created before the refusal";
     }
 }
 
 TEST(Demarrage, TourneJusquALaDemandeDArretEtSortAvecZero) {
-    for (std::optional<std::string> instance : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                std::optional<std::string>("\xFF")}) {
+    for (std::optional<std::string> instance :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("\xFF")}) {
         Bac bac;
         Processus p(PIXOMARE_BINAIRE, {}, bac.env(instance), bac.d / "p");
         ASSERT_TRUE(test::attendre_que([&] { return std::filesystem::exists(bac.base()); }));
@@ -87,7 +89,8 @@ TEST(Demarrage, BaseIllisibleArreteLeDemarrageSansToucherAuFichier) {
         ASSERT_TRUE(code.has_value());
         EXPECT_NE(*code, 0);
         EXPECT_NE(*code, 2);
-        EXPECT_TRUE(une_ligne_commence_par(p.sortie_erreur(), "Pixomare n'a pas pu démarrer: Base " + bac.base().string() + " impossible à ouvrir : "))
+        EXPECT_TRUE(une_ligne_commence_par(
+            p.sortie_erreur(), "Pixomare n'a pas pu démarrer: Base " + bac.base().string() + " impossible à ouvrir : "))
             << p.sortie_erreur();
         EXPECT_TRUE(std::filesystem::is_directory(bac.base()));
     }

@@ -81,7 +81,7 @@ TEST_F(Principale, FermeursSansFocusEtSansEchec) {
     t.boucle.pomper();
     // The drawing overlay goes with the bar; each refuses the focus before it closes.
     EXPECT_EQ(t.fenetres.journal, (std::vector<std::string>{"refuser_focus video-dessin", "fermer video-dessin",
-                                                             "refuser_focus video-barre", "fermer video-barre"}));
+                                                            "refuser_focus video-barre", "fermer video-barre"}));
     fermer_bulle_camera(*t.app);
     fermer_selection(*t.app);
     fermer_selection(*t.app);  // already gone: nothing

@@ -12,8 +12,8 @@ TEST(Instance, LectureDeLaVariable) {
         std::optional<std::string> valeur;
         std::optional<bool> dev;  // nullopt: refused
     } cas[] = {
-        {std::nullopt, false}, {"", false}, {"dev", true}, {"DEV", std::nullopt},
-        {"dev ", std::nullopt}, {" dev", std::nullopt}, {"\xFF\xFE", false},  // not UTF-8: normal
+        {std::nullopt, false},  {"", false},         {"dev", true}, {"DEV", std::nullopt}, {"dev ", std::nullopt},
+        {" dev", std::nullopt}, {"\xFF\xFE", false},  // not UTF-8: normal
     };
     for (const auto& c : cas) {
         EnvironnementFaux env;
@@ -49,7 +49,8 @@ TEST(Instance, ModeDemo) {
         std::optional<std::string> instance, demo;
         bool exclure;
     } cas[] = {
-        {"dev", "1", false}, {std::nullopt, "1", true}, {"dev", "1 ", true}, {"dev", "0", true}, {"dev", std::nullopt, true},
+        {"dev", "1", false}, {std::nullopt, "1", true},   {"dev", "1 ", true},
+        {"dev", "0", true},  {"dev", std::nullopt, true},
     };
     for (const auto& c : cas) {
         EnvironnementFaux env;

@@ -56,7 +56,8 @@ TEST(InstanceUnique, UnClientMuetNeRetientPasLeLancementSuivant) {
     test::DossierTemp d;
     std::promise<SecondLancement> recu;
     auto premiere = creer_instance_unique(d.chemin(), "fr.exemple.app");
-    ASSERT_EQ(*premiere->acquerir({}, [&](SecondLancement s) { recu.set_value(std::move(s)); }), InstanceUnique::Issue::premiere);
+    ASSERT_EQ(*premiere->acquerir({}, [&](SecondLancement s) { recu.set_value(std::move(s)); }),
+              InstanceUnique::Issue::premiere);
 
     // Connected, and never writes nor closes.
     const int muet = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -69,7 +70,8 @@ TEST(InstanceUnique, UnClientMuetNeRetientPasLeLancementSuivant) {
     auto seconde = creer_instance_unique(d.chemin(), "fr.exemple.app");
     EXPECT_EQ(*seconde->acquerir({{"pixomare"}, "/"}, [](SecondLancement) {}), InstanceUnique::Issue::deja_lancee);
     auto futur = recu.get_future();
-    ASSERT_EQ(futur.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the hand-over waits behind the silent client";
+    ASSERT_EQ(futur.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the hand-over waits behind the silent client";
     EXPECT_EQ(futur.get().arguments, std::vector<std::string>{"pixomare"}) << "the silent client is no launch";
     ::close(muet);
 }
@@ -86,8 +88,8 @@ TEST(InstanceUnique, RelanceApresMiseAJourLaCleLibereeLeNouveauProcessusEstLePre
     const auto script = d / "nouvelle";
     {
         std::ofstream f(script);
-        f << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > \"" << (d / "arguments").string() << ".tmp\"\nmv \"" << (d / "arguments").string()
-          << ".tmp\" \"" << (d / "arguments").string() << "\"\n";
+        f << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > \"" << (d / "arguments").string() << ".tmp\"\nmv \""
+          << (d / "arguments").string() << ".tmp\" \"" << (d / "arguments").string() << "\"\n";
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     ASSERT_TRUE(lancer_programme(script, {script.string(), "--une option", "é"}));

@@ -105,7 +105,8 @@ TEST(LigneExec, CheminsDifficilesRelusParUnBureauCommeParNous) {
 }
 
 TEST(LigneExec, CheminsIntraduisiblesEtValeursMalFormees) {
-    for (std::string chemin : {std::string("/tmp/\xFF"), std::string("/tmp/a\x01"), std::string("/tmp/\x7F"), std::string()})
+    for (std::string chemin :
+         {std::string("/tmp/\xFF"), std::string("/tmp/a\x01"), std::string("/tmp/\x7F"), std::string()})
         EXPECT_EQ(ligne_exec(chemin), std::unexpected(EILSEQ)) << chemin;
     for (std::string valeur : {R"("/sans/fin)", R"("/a\\q")", R"("/a"b)", "/prog%f", R"(\x)", "", "  ", R"("")"})
         EXPECT_EQ(programme_de_ligne_exec(valeur), std::unexpected(EINVAL)) << valeur;
@@ -228,8 +229,8 @@ TEST_F(Lancement, EntreeRefuseeLaisseLeReglage) {
     std::ofstream(config / "autostart") << "x";
     const auto r = t.appeler("demarrage_regler", {{"actif", true}});
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Lancement avec la session non réglé (erreur " + std::to_string(ENOTDIR) +
-                             " de l'entrée de démarrage).");
+    EXPECT_EQ(r.error(),
+              "Lancement avec la session non réglé (erreur " + std::to_string(ENOTDIR) + " de l'entrée de démarrage).");
     EXPECT_EQ(reglage(), "0");
 
     // The start-up task says so on the error stream and runs on.
@@ -285,8 +286,10 @@ TEST(LancementProgramme, LeProgrammeEcritSonCheminAuDemarrage) {
     test::DossierTemp d;
     auto env = [&](const std::string& nom, std::optional<std::string> instance) {
         return std::map<std::string, std::optional<std::string>>{
-            {"XDG_DATA_HOME", (d / nom / "donnees").string()}, {"XDG_CONFIG_HOME", (d / nom / "config").string()},
-            {"XDG_RUNTIME_DIR", (d / nom).string()},           {"PIXOMARE_INSTANCE", instance},
+            {"XDG_DATA_HOME", (d / nom / "donnees").string()},
+            {"XDG_CONFIG_HOME", (d / nom / "config").string()},
+            {"XDG_RUNTIME_DIR", (d / nom).string()},
+            {"PIXOMARE_INSTANCE", instance},
             {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", std::nullopt}};
     };
     fs::create_directories(d / "normale");

@@ -13,7 +13,9 @@ using namespace pixomare;
 
 namespace {
 std::filesystem::path dossier_captures(Application& app) { return **app.etat<EtatCaptures>().dossier.verrouiller(); }
-std::string reglage(Application& app, const char* cle) { return *lire_reglage(**app.etat<AppState>().base.verrouiller(), cle); }
+std::string reglage(Application& app, const char* cle) {
+    return *lire_reglage(**app.etat<AppState>().base.verrouiller(), cle);
+}
 }  // namespace
 
 TEST(Preparation, DossierDesCapturesInstanceNormale) {

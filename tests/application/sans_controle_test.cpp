@@ -22,7 +22,8 @@ std::vector<std::string> sockets_de(pid_t pid) {
     std::getline(f, ligne);
     while (std::getline(f, ligne)) {
         const auto espace = ligne.rfind(' ');
-        if (espace != std::string::npos && ligne.find('/', espace) != std::string::npos) chemins.push_back(ligne.substr(espace + 1));
+        if (espace != std::string::npos && ligne.find('/', espace) != std::string::npos)
+            chemins.push_back(ligne.substr(espace + 1));
     }
     return chemins;
 }
@@ -54,7 +55,9 @@ struct Demarre {
             if (s.rfind(d.chemin().string(), 0) == 0 && s.find(nom) != std::string::npos) return true;
         return false;
     }
-    bool controle_ouvert() const { return fs::exists(d / "fr.talvene.pixomare.controle") || socket_ouvert(".controle"); }
+    bool controle_ouvert() const {
+        return fs::exists(d / "fr.talvene.pixomare.controle") || socket_ouvert(".controle");
+    }
 };
 
 }  // namespace

@@ -34,9 +34,13 @@ int lire_entier(const char* variable, int defaut) {
 // answers the ids of the captures the program answered.
 std::string rafale(const std::vector<int64_t>& a_modifier, int orientation) {
     return "const ids = [];"
-           "const p = [0].map(() => window.__PIXOMARE__.invoke('captures_ecran_entier', {}).then((c) => ids.push(c.id)));"
-           "for (const id of " + Json(a_modifier).dump() + ")"
-           "  p.push(window.__PIXOMARE__.invoke('captures_modifier', { id, formes: [], orientation: " + std::to_string(orientation) +
+           "const p = [0].map(() => window.__PIXOMARE__.invoke('captures_ecran_entier', {}).then((c) => "
+           "ids.push(c.id)));"
+           "for (const id of " +
+           Json(a_modifier).dump() +
+           ")"
+           "  p.push(window.__PIXOMARE__.invoke('captures_modifier', { id, formes: [], orientation: " +
+           std::to_string(orientation) +
            " }).catch(() => {}));"
            "await Promise.allSettled(p);"
            "return ids;";
@@ -109,10 +113,12 @@ TEST(ArretBrutal, LaBibliothequeResteSaineApresChaqueArret) {
         // rounds check answered captures even where a burst outlasts the
         // random delay (a sanitizer build).
         if (tour == 0) {
-            EXPECT_TRUE(test::attendre_que([&] {
-                std::lock_guard g(m);
-                return !repondues.empty();
-            }, 120s));
+            EXPECT_TRUE(test::attendre_que(
+                [&] {
+                    std::lock_guard g(m);
+                    return !repondues.empty();
+                },
+                120s));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 2500)(alea)));
         if (en_vol) ++arrets_en_vol;

@@ -72,15 +72,15 @@ TEST(DisquePlein, UneCaptureEtUneRetoucheEchouentEnFrancaisSansRienAbimer) {
     test::XvfbPrive x{"800x600x24"};
     test::ClientX(x.affichage()).poser_fond(test::motif_test(800, 600));
     fs::create_directories(px.d / "maison");
-    px.p = std::make_unique<test::Processus>(PIXOMARE_BINAIRE, std::vector<std::string>{},
-                                             std::map<std::string, std::optional<std::string>>{
-                                                 {"DISPLAY", x.affichage()},
-                                                 {"HOME", (px.d / "maison").string()},
-                                                 {"XDG_RUNTIME_DIR", px.d.chemin().string()},
-                                                 {"XDG_DATA_HOME", (px.d / "donnees").string()},
-                                                 {"XDG_CONFIG_HOME", (px.d / "config").string()},
-                                                 {"PIXOMARE_INSTANCE", std::nullopt}},
-                                             px.d / "pixomare");
+    px.p = std::make_unique<test::Processus>(
+        PIXOMARE_BINAIRE, std::vector<std::string>{},
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", x.affichage()},
+                                                          {"HOME", (px.d / "maison").string()},
+                                                          {"XDG_RUNTIME_DIR", px.d.chemin().string()},
+                                                          {"XDG_DATA_HOME", (px.d / "donnees").string()},
+                                                          {"XDG_CONFIG_HOME", (px.d / "config").string()},
+                                                          {"PIXOMARE_INSTANCE", std::nullopt}},
+        px.d / "pixomare");
     px.connecter(px.d / "fr.talvene.pixomare.controle");
     ASSERT_TRUE(px.attendre(PASTILLE, "return !!window.__PIXOMARE__;", 30s)) << px.p->sortie_erreur();
 
@@ -114,7 +114,8 @@ TEST(DisquePlein, UneCaptureEtUneRetoucheEchouentEnFrancaisSansRienAbimer) {
 
     // Room again: the same edit goes through.
     fs::remove(disque.point / "remplissage");
-    const Json refaite = px.appeler(PASTILLE, "captures_modifier", {{"id", id}, {"formes", Json::array()}, {"orientation", 1}});
+    const Json refaite =
+        px.appeler(PASTILLE, "captures_modifier", {{"id", id}, {"formes", Json::array()}, {"orientation", 1}});
     EXPECT_TRUE(refaite.contains("ok")) << refaite.dump();
 
     px.c.reset();

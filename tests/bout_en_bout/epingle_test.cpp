@@ -14,8 +14,8 @@
 
 using namespace pixomare;
 using namespace std::chrono_literals;
-using test::Pixomare;
 using test::PASTILLE;
+using test::Pixomare;
 using test::PRINCIPALE;
 
 namespace {
@@ -27,9 +27,7 @@ struct Cadre {
     bool operator==(const Cadre&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& o, const Cadre& c) {
-    return o << c.l << "x" << c.h << "+" << c.x << "+" << c.y;
-}
+std::ostream& operator<<(std::ostream& o, const Cadre& c) { return o << c.l << "x" << c.h << "+" << c.x << "+" << c.y; }
 
 struct Banc : Pixomare {
     std::string outil(const std::string& programme, const std::vector<std::string>& args) {
@@ -194,8 +192,9 @@ TEST(BoutEnBoutEpingle, EpingleeZoomeeCopieeEtFermeeSurLeVraiProgramme) {
 
     // "Fermer toutes les épingles" (the menu's last item) closes both pins
     // and leaves the pill and the main window open.
-    ASSERT_TRUE(test::ouvrir_menu(px.x.affichage(), [&] { px.xdotool({"mousemove", "700", "500", "click", "3"}); }))
-        << px.diagnostic();
+    ASSERT_TRUE(test::ouvrir_menu(px.x.affichage(), [&] {
+        px.xdotool({"mousemove", "700", "500", "click", "3"});
+    })) << px.diagnostic();
     px.xdotool({"key", "Up", "Return"});
     EXPECT_TRUE(px.ferme("epingle-1")) << px.diagnostic();
     EXPECT_TRUE(px.ferme("epingle-2")) << px.diagnostic();

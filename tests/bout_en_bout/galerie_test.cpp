@@ -6,10 +6,10 @@
 
 using namespace pixomare;
 using namespace std::chrono_literals;
-using test::Pixomare;
-using test::saisir;
-using test::PRINCIPALE;
 using test::PASTILLE;
+using test::Pixomare;
+using test::PRINCIPALE;
+using test::saisir;
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
         << px.diagnostic();
 
     px.reponse(PASTILLE, "principale_ouvrir", {{"section", "galerie"}});
-    ASSERT_TRUE(px.attendre(PRINCIPALE, "return !!document.querySelector('[data-testid=\"captures-recherche\"]');", 30s))
+    ASSERT_TRUE(
+        px.attendre(PRINCIPALE, "return !!document.querySelector('[data-testid=\"captures-recherche\"]');", 30s))
         << px.diagnostic();
 
     // Three whole-screen captures, each with its own note.
@@ -64,7 +65,8 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
 
     // A word of one note leaves that capture alone; clearing brings all back.
     px.js(PRINCIPALE, saisir("captures-recherche", "  ticket "));
-    EXPECT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[1]}))) << px.js(PRINCIPALE, "return " + IDS_CARTES + ";").dump();
+    EXPECT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[1]})))
+        << px.js(PRINCIPALE, "return " + IDS_CARTES + ";").dump();
     px.js(PRINCIPALE, saisir("captures-recherche", ""));
     EXPECT_TRUE(px.attendre(PRINCIPALE, cartes_sont({ids[2], ids[1], ids[0]})));
 
@@ -74,9 +76,10 @@ TEST(BoutEnBout, GalerieRechercheEtRenommageSurLeVraiProgramme) {
     const std::string nouveau = "Ticket de caisse « mars »";
     px.js(PRINCIPALE, saisir("capture-titre", nouveau) +
                           "champ.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));");
-    EXPECT_TRUE(px.attendre(PRINCIPALE, "const l = await window.__PIXOMARE__.invoke('captures_lister', {});"
-                                        "return l.find((c) => c.id === " + std::to_string(ids[1]) + ")?.fenetre === " +
-                                            Json(nouveau).dump() + ";"))
+    EXPECT_TRUE(px.attendre(PRINCIPALE,
+                            "const l = await window.__PIXOMARE__.invoke('captures_lister', {});"
+                            "return l.find((c) => c.id === " +
+                                std::to_string(ids[1]) + ")?.fenetre === " + Json(nouveau).dump() + ";"))
         << px.diagnostic();
 
     // Closed and opened again, the window shows the stored title.

@@ -28,7 +28,8 @@ const test::ElementDbusmenu* trouver(const test::ElementDbusmenu& e, const std::
 }
 
 std::string nombre_captures_est(int n) {
-    return "const l = await window.__PIXOMARE__.invoke('captures_lister', {}); return l.length === " + std::to_string(n) + ";";
+    return "const l = await window.__PIXOMARE__.invoke('captures_lister', {}); return l.length === " +
+           std::to_string(n) + ";";
 }
 
 }  // namespace
@@ -51,9 +52,10 @@ TEST(BoutEnBout, EcranEntierDepuisLeMenuDeLIconeSni) {
     ASSERT_TRUE(menu);
     std::vector<std::string> libelles;
     for (const auto& e : menu->enfants) libelles.push_back(e.type == "separator" ? "—" : e.libelle);
-    EXPECT_EQ(libelles, (std::vector<std::string>{"Capturer une zone", "Copier le texte d'une zone", "Filmer",
-                                                  "Reprendre la dernière zone", "Écran entier", "Écran entier dans…",
-                                                  "Annuler la capture différée", "—", "Galerie", "Réglages", "Quitter"}));
+    EXPECT_EQ(libelles,
+              (std::vector<std::string>{"Capturer une zone", "Copier le texte d'une zone", "Filmer",
+                                        "Reprendre la dernière zone", "Écran entier", "Écran entier dans…",
+                                        "Annuler la capture différée", "—", "Galerie", "Réglages", "Quitter"}));
     EXPECT_FALSE(trouver(*menu, "Reprendre la dernière zone")->actif);
     EXPECT_FALSE(trouver(*menu, "Annuler la capture différée")->actif);
 
@@ -61,8 +63,7 @@ TEST(BoutEnBout, EcranEntierDepuisLeMenuDeLIconeSni) {
     const auto* ecran = trouver(*menu, "Écran entier");
     ASSERT_TRUE(ecran);
     ASSERT_TRUE(client.cliquer(item, ecran->id));
-    ASSERT_TRUE(px.attendre(PASTILLE, nombre_captures_est(1)))
-        << px.p->sortie_erreur();
+    ASSERT_TRUE(px.attendre(PASTILLE, nombre_captures_est(1))) << px.p->sortie_erreur();
 
     // A delayed capture counts down in the item's tooltip.
     const auto* differe = trouver(*menu, "Écran entier dans…");

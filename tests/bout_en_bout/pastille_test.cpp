@@ -39,9 +39,9 @@ struct Bureau {
     explicit Bureau(bool avec_compositeur) {
         test::ClientX(x.affichage()).poser_fond(test::motif_test(1280, 800));
         if (avec_compositeur)
-            compositeur = std::make_unique<test::Processus>("/usr/bin/xcompmgr", std::vector<std::string>{},
-                                                            std::map<std::string, std::optional<std::string>>{{"DISPLAY", x.affichage()}},
-                                                            d / "xcompmgr");
+            compositeur = std::make_unique<test::Processus>(
+                "/usr/bin/xcompmgr", std::vector<std::string>{},
+                std::map<std::string, std::optional<std::string>>{{"DISPLAY", x.affichage()}}, d / "xcompmgr");
     }
     ~Bureau() {
         if (compositeur) {
@@ -53,7 +53,8 @@ struct Bureau {
     // An outside tool on this display; its standard output.
     // (A search that finds nothing fails: that is an answer, not a fault.)
     std::string outil(const std::string& programme, const std::vector<std::string>& args, bool echec_permis = false) {
-        test::Processus p("/usr/bin/" + programme, args, {{"DISPLAY", x.affichage()}}, d / ("outil-" + std::to_string(++n)));
+        test::Processus p("/usr/bin/" + programme, args, {{"DISPLAY", x.affichage()}},
+                          d / ("outil-" + std::to_string(++n)));
         const auto code = p.attendre(20s);
         if (!echec_permis) {
             EXPECT_EQ(code, 0) << programme << " " << (args.empty() ? "" : args.front()) << "\n" << p.sortie_erreur();
@@ -93,10 +94,12 @@ struct Bureau {
 
 struct Programme : test::Pilote {
     Programme(Bureau& b, const std::filesystem::path& racine, std::optional<std::string> echelle = std::nullopt) {
-        std::map<std::string, std::optional<std::string>> env = {
-            {"DISPLAY", b.x.affichage()},          {"HOME", (racine / "maison").string()},
-            {"XDG_RUNTIME_DIR", racine.string()},  {"XDG_DATA_HOME", (racine / "donnees").string()},
-            {"XDG_CONFIG_HOME", (racine / "config").string()}, {"PIXOMARE_INSTANCE", std::nullopt}};
+        std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", b.x.affichage()},
+                                                                 {"HOME", (racine / "maison").string()},
+                                                                 {"XDG_RUNTIME_DIR", racine.string()},
+                                                                 {"XDG_DATA_HOME", (racine / "donnees").string()},
+                                                                 {"XDG_CONFIG_HOME", (racine / "config").string()},
+                                                                 {"PIXOMARE_INSTANCE", std::nullopt}};
         env["GDK_SCALE"] = echelle;
         std::filesystem::create_directories(racine / "maison");
         p = std::make_unique<test::Processus>(PIXOMARE_BINAIRE, std::vector<std::string>{}, env, d / "pixomare");
@@ -112,15 +115,20 @@ struct Programme : test::Pilote {
         // The shortcut states have come, or their refusal shows.
         return attendre(PASTILLE,
                         "const p = document.querySelector('[data-testid=\"pastille-raccourci\"]');"
-                        "return !!p && (p.dataset.etat !== 'inconnu' || !!document.querySelector('[data-testid=\"pastille-erreur\"]'));",
+                        "return !!p && (p.dataset.etat !== 'inconnu' || "
+                        "!!document.querySelector('[data-testid=\"pastille-erreur\"]'));",
                         30s) &&
                attendre(PASTILLE, "return !document.querySelector('[data-testid=\"pastille-erreur\"]');", 15s);
     }
     // The centre of a control, in page pixels.
     std::pair<int, int> centre(const std::string& testid) {
-        const Json r = js(PASTILLE, "const e = document.querySelector('[data-testid=\"" + testid + "\"]');"
-                                    "if (!e) throw new Error('" + testid + " absent : ' + document.body.innerText);"
-                                    "const r = e.getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+        const Json r = js(PASTILLE, "const e = document.querySelector('[data-testid=\"" + testid +
+                                        "\"]');"
+                                        "if (!e) throw new Error('" +
+                                        testid +
+                                        " absent : ' + document.body.innerText);"
+                                        "const r = e.getBoundingClientRect(); return [Math.round(r.x + r.width / 2), "
+                                        "Math.round(r.y + r.height / 2)];");
         if (!r.is_array()) return {-1000, -1000};
         return {r.at(0).get<int>(), r.at(1).get<int>()};
     }
@@ -171,7 +179,8 @@ std::string position_enregistree(const std::filesystem::path& racine) {
     if (sqlite3_open_v2(chemin.c_str(), &b, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* r = nullptr;
         sqlite3_busy_timeout(b, 2000);
-        if (sqlite3_prepare_v2(b, "SELECT valeur FROM reglages WHERE cle = 'pastille_position'", -1, &r, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(b, "SELECT valeur FROM reglages WHERE cle = 'pastille_position'", -1, &r, nullptr) ==
+                SQLITE_OK &&
             sqlite3_step(r) == SQLITE_ROW)
             v = reinterpret_cast<const char*>(sqlite3_column_text(r, 0));
         sqlite3_finalize(r);
@@ -217,7 +226,8 @@ void parcourir_la_pastille(bool avec_compositeur) {
 
     // A whole-screen capture from the pill's button.
     cliquer("pastille-ecran");
-    EXPECT_TRUE(px->attendre(PASTILLE, "return document.querySelector('[data-testid=\"pastille-ecran\"]')?.dataset.etat === 'prise';"))
+    EXPECT_TRUE(px->attendre(
+        PASTILLE, "return document.querySelector('[data-testid=\"pastille-ecran\"]')?.dataset.etat === 'prise';"))
         << px->p->sortie_erreur();
     EXPECT_EQ(px->captures(), 1u);
 
@@ -227,9 +237,13 @@ void parcourir_la_pastille(bool avec_compositeur) {
     // the next click.
     ASSERT_TRUE(test::ouvrir_menu(b.x.affichage(), [&] { cliquer("pastille-differe"); })) << px->p->sortie_erreur();
     b.outil("xdotool", {"key", "Down", "Return"});
-    EXPECT_TRUE(px->attendre(PASTILLE, "return document.querySelector('[data-testid=\"pastille-ecran\"]')?.dataset.etat === 'differe';", 10s))
+    EXPECT_TRUE(px->attendre(
+        PASTILLE, "return document.querySelector('[data-testid=\"pastille-ecran\"]')?.dataset.etat === 'differe';",
+        10s))
         << px->p->sortie_erreur();
-    EXPECT_TRUE(px->attendre(PASTILLE, "return /^timerDans [123] s$/.test(document.querySelector('[data-testid=\"pastille-ecran\"]')?.textContent);"));
+    EXPECT_TRUE(px->attendre(
+        PASTILLE,
+        "return /^timerDans [123] s$/.test(document.querySelector('[data-testid=\"pastille-ecran\"]')?.textContent);"));
     EXPECT_TRUE(test::attendre_que([&] { return px->captures() == 2; }, 15s)) << px->p->sortie_erreur();
 
     // Zone, text and "Filmer" (no scene yet) open the overlay in their mode;
@@ -238,23 +252,29 @@ void parcourir_la_pastille(bool avec_compositeur) {
         const char* bouton;
         const char* signe;
     };
-    for (const auto& o : {Ouverture{"pastille-zone", "!document.querySelector('[data-testid^=\"selection-mode-\"]')"},
-                          Ouverture{"pastille-texte", "!!document.querySelector('[data-testid=\"selection-mode-texte\"]')"},
-                          Ouverture{"pastille-video", "!!document.querySelector('[data-testid=\"selection-mode-video\"]')"}}) {
+    for (const auto& o :
+         {Ouverture{"pastille-zone", "!document.querySelector('[data-testid^=\"selection-mode-\"]')"},
+          Ouverture{"pastille-texte", "!!document.querySelector('[data-testid=\"selection-mode-texte\"]')"},
+          Ouverture{"pastille-video", "!!document.querySelector('[data-testid=\"selection-mode-video\"]')"}}) {
         // The pill comes back after a grab or the overlay: a click sent
         // before that lands on the desktop.
         ASSERT_TRUE(test::attendre_que([&] { return b.pastille().has_value(); }, 30s)) << o.bouton;
         cliquer(o.bouton);
-        EXPECT_TRUE(px->attendre(SELECTION,
-                                 std::string("return !!document.querySelector('[data-testid=\"selection-loupe\"]') && ") + o.signe + ";",
-                                 30s))
-            << o.bouton << ": " << px->erreur() << "\n" << px->p->sortie_erreur();
+        EXPECT_TRUE(px->attendre(
+            SELECTION,
+            std::string("return !!document.querySelector('[data-testid=\"selection-loupe\"]') && ") + o.signe + ";",
+            30s))
+            << o.bouton << ": " << px->erreur() << "\n"
+            << px->p->sortie_erreur();
         // Not awaited: the window goes before the answer could come back.
         px->js(SELECTION, "window.__PIXOMARE__.invoke('captures_selection_annuler', {}); return null;");
-        EXPECT_TRUE(test::attendre_que([&] {
-            auto r = px->c->executer(SELECTION, "return 1;");
-            return !r && r.error().find("introuvable") != std::string::npos;
-        }, 20s)) << o.bouton;
+        EXPECT_TRUE(test::attendre_que(
+            [&] {
+                auto r = px->c->executer(SELECTION, "return 1;");
+                return !r && r.error().find("introuvable") != std::string::npos;
+            },
+            20s))
+            << o.bouton;
     }
 
     // The gallery and the settings.
@@ -262,7 +282,8 @@ void parcourir_la_pastille(bool avec_compositeur) {
     // it is closed before the next click.)
     for (const std::string section : {"galerie", "reglages"}) {
         cliquer("pastille-" + section);
-        EXPECT_TRUE(px->attendre(PRINCIPALE, "return location.hash === '#" + section + "';", 30s)) << px->p->sortie_erreur();
+        EXPECT_TRUE(px->attendre(PRINCIPALE, "return location.hash === '#" + section + "';", 30s))
+            << px->p->sortie_erreur();
         ASSERT_TRUE(px->c->fermer(PRINCIPALE).has_value());
         ASSERT_TRUE(test::attendre_que([&] { return !px->c->executer(PRINCIPALE, "return 1;"); }));
     }
@@ -270,7 +291,8 @@ void parcourir_la_pastille(bool avec_compositeur) {
     // Collapsed: 194 wide, its picture kept; then expanded again.
     ASSERT_TRUE(px->attendre(PASTILLE, "return !document.querySelector('[data-testid=\"pastille-erreur\"]');", 15s));
     cliquer("pastille-contracter");
-    ASSERT_TRUE(px->attendre(PASTILLE, "return document.querySelector('[data-testid=\"pastille-corps\"]').dataset.contractee === 'true';"));
+    ASSERT_TRUE(px->attendre(
+        PASTILLE, "return document.querySelector('[data-testid=\"pastille-corps\"]').dataset.contractee === 'true';"));
     EXPECT_TRUE(test::attendre_que([&] { return b.pastille() && b.pastille()->largeur == 194; }, 10s));
     b.photographier(*b.pastille(), "pastille-contractee" + suffixe + ".png");
     g = b.pastille();
@@ -292,21 +314,27 @@ void parcourir_la_pastille(bool avec_compositeur) {
         b.outil("xdotool", {"mousemove", std::to_string(g->x + hx - 20 * i), std::to_string(g->y + hy + 30 * i)});
     b.outil("xdotool", {"mouseup", "1"});
     const int x_attendu = g->x - 200, y_attendu = g->y + 300;
-    EXPECT_TRUE(test::attendre_que([&] {
-        auto n = b.pastille();
-        return n && n->x == x_attendu && n->y == y_attendu;
-    }, 10s)) << b.pastille()->x << "," << b.pastille()->y;
+    EXPECT_TRUE(test::attendre_que(
+        [&] {
+            auto n = b.pastille();
+            return n && n->x == x_attendu && n->y == y_attendu;
+        },
+        10s))
+        << b.pastille()->x << "," << b.pastille()->y;
     const std::string attendu = std::to_string(x_attendu) + "," + std::to_string(y_attendu);
-    EXPECT_TRUE(test::attendre_que([&] { return position_enregistree(racine) == attendu; }, 10s)) << position_enregistree(racine);
+    EXPECT_TRUE(test::attendre_que([&] { return position_enregistree(racine) == attendu; }, 10s))
+        << position_enregistree(racine);
 
     px.reset();
     px = std::make_unique<Programme>(b, racine);
     ASSERT_TRUE(px->c);
     ASSERT_TRUE(px->attendre(PASTILLE, "return !!document.querySelector('[data-testid=\"pastille-corps\"]');", 30s));
-    EXPECT_TRUE(test::attendre_que([&] {
-        auto n = b.pastille();
-        return n && n->x == x_attendu && n->y == y_attendu;
-    }, 10s));
+    EXPECT_TRUE(test::attendre_que(
+        [&] {
+            auto n = b.pastille();
+            return n && n->x == x_attendu && n->y == y_attendu;
+        },
+        10s));
 }
 
 }  // namespace

@@ -114,10 +114,15 @@ private:
 // Types into a React-controlled field the way the browser does: the native
 // value setter, then an input event.
 inline std::string saisir(const std::string& testid, const std::string& valeur) {
-    return "const champ = document.querySelector('[data-testid=\"" + testid + "\"]');"
-           "if (!champ) throw new Error('champ absent : " + testid + "');"
+    return "const champ = document.querySelector('[data-testid=\"" + testid +
+           "\"]');"
+           "if (!champ) throw new Error('champ absent : " +
+           testid +
+           "');"
            "champ.focus();"
-           "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(champ, " + Json(valeur).dump() + ");"
+           "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(champ, " +
+           Json(valeur).dump() +
+           ");"
            "champ.dispatchEvent(new Event('input', { bubbles: true }));";
 }
 

@@ -47,9 +47,10 @@ TEST(BoutEnBout, RaccourcisClavierEtSourisSurLeVraiProgramme) {
                             " !!document.querySelector('[data-testid=\"captures-raccourci-secondaire\"]');",
                             30s))
         << px.diagnostic();
-    ASSERT_EQ(px.js(PRINCIPALE, "window.__erreurs = [];"
-                                "await window.__PIXOMARE__.listen('captures://erreur', (e) => window.__erreurs.push(e.payload));"
-                                "return true;"),
+    ASSERT_EQ(px.js(PRINCIPALE,
+                    "window.__erreurs = [];"
+                    "await window.__PIXOMARE__.listen('captures://erreur', (e) => window.__erreurs.push(e.payload));"
+                    "return true;"),
               Json(true));
 
     // The principal slot opens the selection overlay, whatever window has
@@ -69,7 +70,8 @@ TEST(BoutEnBout, RaccourcisClavierEtSourisSurLeVraiProgramme) {
     ASSERT_TRUE(autre.saisir_touche("k", ControlMask | Mod1Mask | ShiftMask));
     const Json refus = px.appeler(PRINCIPALE, "captures_regler_raccourci",
                                   {{"case", "texte"}, {"type", "clavier"}, {"combinaison", "Ctrl+Alt+Shift+K"}});
-    EXPECT_EQ(refus.value("erreur", Json()), "Le serveur X refuse Ctrl + Alt + Maj + K : cette combinaison est déjà prise.");
+    EXPECT_EQ(refus.value("erreur", Json()),
+              "Le serveur X refuse Ctrl + Alt + Maj + K : cette combinaison est déjà prise.");
     EXPECT_EQ(px.reponse(PRINCIPALE, "captures_etat_raccourci")["texte"]["combinaison"], "Ctrl+Alt+T");
 
     // Alt + button 9 over another program's window: the secondary slot

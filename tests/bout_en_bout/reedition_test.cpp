@@ -35,17 +35,23 @@ std::vector<uint8_t> lire_fichier(const std::string& chemin) {
 
 // The page point of a point of the oriented image, through the crop overlay's place.
 test::PointEcran point_page(test::Pixomare& px, double x, double y, uint32_t largeur_orientee) {
-    const Json p = px.js(PRINCIPALE, "const r = document.querySelector('[data-testid=\"recadrage-calque\"]').getBoundingClientRect();"
-                                     "const k = r.width / " + std::to_string(largeur_orientee) + ";"
-                                     "return [Math.round(r.left + " + std::to_string(x) + " * k), Math.round(r.top + " +
-                                         std::to_string(y) + " * k)];");
+    const Json p =
+        px.js(PRINCIPALE,
+              "const r = document.querySelector('[data-testid=\"recadrage-calque\"]').getBoundingClientRect();"
+              "const k = r.width / " +
+                  std::to_string(largeur_orientee) +
+                  ";"
+                  "return [Math.round(r.left + " +
+                  std::to_string(x) + " * k), Math.round(r.top + " + std::to_string(y) + " * k)];");
     if (!p.is_array() || p.size() != 2) return {};
     return {p[0].get<int>(), p[1].get<int>()};
 }
 
 std::string cliquer(const std::string& testid) {
-    return "const b = document.querySelector('[data-testid=\"" + testid + "\"]');"
-           "if (!b) throw new Error('absent : " + testid + "'); b.click(); return true;";
+    return "const b = document.querySelector('[data-testid=\"" + testid +
+           "\"]');"
+           "if (!b) throw new Error('absent : " +
+           testid + "'); b.click(); return true;";
 }
 
 Json capture_stockee(test::Pixomare& px, int64_t id) {
@@ -79,12 +85,14 @@ TEST(BoutEnBout, ReeditionRectanglePivotEtRecadrageJusquAuRenduStocke) {
     ASSERT_FALSE(vignette_avant.empty());
 
     px.reponse(PASTILLE, "principale_modifier", {{"id", id}});
-    ASSERT_TRUE(px.attendre(PRINCIPALE,
-                            "const b = document.querySelector('[data-testid=\"reedition-enregistrer\"]');"
-                            "return !!b && !b.disabled && !!document.querySelector('[data-testid=\"recadrage-calque\"]');",
-                            30s))
+    ASSERT_TRUE(
+        px.attendre(PRINCIPALE,
+                    "const b = document.querySelector('[data-testid=\"reedition-enregistrer\"]');"
+                    "return !!b && !b.disabled && !!document.querySelector('[data-testid=\"recadrage-calque\"]');",
+                    30s))
         << px.diagnostic();
-    const std::string src_avant = px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"capture-carte\"] img')?.src ?? '';");
+    const std::string src_avant =
+        px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"capture-carte\"] img')?.src ?? '';");
 
     test::SourisX souris(px.x.affichage());
     ASSERT_TRUE(souris.trouver_fenetre("Pixomare", 1100, 740));
@@ -92,26 +100,30 @@ TEST(BoutEnBout, ReeditionRectanglePivotEtRecadrageJusquAuRenduStocke) {
     // A rectangle from (200, 150) to (500, 350) of the picture.
     px.js(PRINCIPALE, cliquer("annotation-outil-rectangle"));
     souris.glisser(point_page(px, 200, 150, 1280), point_page(px, 500, 350, 1280));
-    ASSERT_TRUE(px.attendre(PRINCIPALE, "return document.querySelector('[data-testid=\"annotation-annuler\"]')?.disabled === false;"))
+    ASSERT_TRUE(px.attendre(
+        PRINCIPALE, "return document.querySelector('[data-testid=\"annotation-annuler\"]')?.disabled === false;"))
         << "no shape was drawn";
 
     // A quarter turn: the picture is 800 x 1280, the rectangle near (450, 200)-(650, 500).
     px.js(PRINCIPALE, cliquer("reedition-pivoter"));
-    ASSERT_TRUE(px.attendre(PRINCIPALE, "return document.querySelector('[data-testid=\"annotation-canevas\"]')?.width === 800;"));
+    ASSERT_TRUE(px.attendre(PRINCIPALE,
+                            "return document.querySelector('[data-testid=\"annotation-canevas\"]')?.width === 800;"));
 
     // A crop traced around it.
     px.js(PRINCIPALE, cliquer("reedition-recadrer"));
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return !!document.querySelector('[data-testid=\"recadrage-cadre\"]');"));
     souris.glisser(point_page(px, 400, 100, 800), point_page(px, 700, 600, 800));
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return !!document.querySelector('[data-testid=\"recadrage-poignee-se\"]');"))
-        << px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"recadrage-cadre\"]')?.dataset.recadrage;").dump();
+        << px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"recadrage-cadre\"]')?.dataset.recadrage;")
+               .dump();
     const auto instantane = px.c->capturer(PRINCIPALE);
     ASSERT_TRUE(instantane.has_value()) << instantane.error();
     test::garder_artefact("principale-reedition.png", *instantane);
 
     px.js(PRINCIPALE, cliquer("reedition-enregistrer"));
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return !document.querySelector('[data-testid=\"capture-reedition\"]');", 30s))
-        << px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"reedition-erreur\"]')?.textContent ?? '';").dump()
+        << px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"reedition-erreur\"]')?.textContent ?? '';")
+               .dump()
         << px.diagnostic();
 
     const Json stockee = capture_stockee(px, id);
@@ -154,7 +166,9 @@ TEST(BoutEnBout, ReeditionRectanglePivotEtRecadrageJusquAuRenduStocke) {
 
     // The card shows the new thumbnail, at the new version.
     EXPECT_NE(lire_fichier(stockee["vignette"]), vignette_avant);
-    EXPECT_TRUE(px.attendre(PRINCIPALE, "const i = document.querySelector('[data-testid=\"capture-carte\"] img');"
-                                        "return !!i && i.src !== " + Json(src_avant).dump() + " && i.complete && i.naturalWidth > 0;"))
+    EXPECT_TRUE(px.attendre(PRINCIPALE,
+                            "const i = document.querySelector('[data-testid=\"capture-carte\"] img');"
+                            "return !!i && i.src !== " +
+                                Json(src_avant).dump() + " && i.complete && i.naturalWidth > 0;"))
         << src_avant;
 }

@@ -33,14 +33,16 @@ TEST(BoutEnBout, ReglagesLancementAvecLaSessionEtRangeesSansCommande) {
     ASSERT_TRUE(px.attendre(PASTILLE, "return !!window.__PIXOMARE__ && document.readyState === 'complete';", 30s))
         << px.diagnostic();
     const auto autostart = px.d / "config" / "autostart";
-    EXPECT_TRUE(test::attendre_que([&] { return entree_presente(autostart); })) << "launch with the session is on by default";
+    EXPECT_TRUE(test::attendre_que([&] { return entree_presente(autostart); }))
+        << "launch with the session is on by default";
 
     px.reponse(PASTILLE, "principale_ouvrir", {{"section", "reglages"}});
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return " + etat_interrupteur("settings-demarrage") + " === 'true';", 30s))
         << px.diagnostic();
     EXPECT_EQ(px.js(PRINCIPALE, "return [...document.querySelectorAll('h2')].map((h) => h.textContent);"),
               Json::array({"Capture", "Application", "Vidéo"}));
-    EXPECT_TRUE(px.attendre(PRINCIPALE, "return document.body.textContent.includes('Lancer Pixomare avec la session');"));
+    EXPECT_TRUE(
+        px.attendre(PRINCIPALE, "return document.body.textContent.includes('Lancer Pixomare avec la session');"));
 
     px.js(PRINCIPALE, "document.querySelector('[data-testid=\"settings-demarrage\"]').click(); return true;");
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return " + etat_interrupteur("settings-demarrage") + " === 'false';"));
@@ -54,8 +56,9 @@ TEST(BoutEnBout, ReglagesLancementAvecLaSessionEtRangeesSansCommande) {
 
     // The captures folder is read by the core and shown as it is.
     const std::string dossier = px.reponse(PRINCIPALE, "captures_dossier");
-    EXPECT_TRUE(px.attendre(PRINCIPALE, "return document.querySelector('[data-testid=\"settings-dossier-chemin\"]')?.textContent === " +
-                                            Json(dossier).dump() + ";"));
+    EXPECT_TRUE(px.attendre(
+        PRINCIPALE, "return document.querySelector('[data-testid=\"settings-dossier-chemin\"]')?.textContent === " +
+                        Json(dossier).dump() + ";"));
 
     // Every row reads on its own: one that the core cannot answer says why in French, in its place.
     const Json vignettes = px.appeler(PRINCIPALE, "vignettes_actives", Json::object());
@@ -70,8 +73,10 @@ TEST(BoutEnBout, ReglagesLancementAvecLaSessionEtRangeesSansCommande) {
         ASSERT_TRUE(px.attendre(PRINCIPALE, "return " + etat_interrupteur(cle) + " === 'true';"));
         EXPECT_EQ(px.reponse(PRINCIPALE, "vignettes_actives"), Json(true));
     } else {
-        EXPECT_TRUE(px.attendre(PRINCIPALE, "return document.querySelector('[data-testid=\"settings-vignettes-erreur\"]')?.textContent === " +
-                                                vignettes["erreur"].dump() + ";"))
+        EXPECT_TRUE(px.attendre(
+            PRINCIPALE,
+            "return document.querySelector('[data-testid=\"settings-vignettes-erreur\"]')?.textContent === " +
+                vignettes["erreur"].dump() + ";"))
             << vignettes.dump();
         EXPECT_EQ(vignettes["erreur"].get<std::string>().rfind("La commande ", 0), 0u) << vignettes.dump();
     }
@@ -93,8 +98,10 @@ TEST(BoutEnBout, ReglagesUnRaccourciEnregistreAuClavierDeclencheSaCapture) {
     // A real click on the text row's recorder, then real keys.
     test::SourisX souris(px.x.affichage());
     ASSERT_TRUE(souris.trouver_fenetre("Pixomare", 1100, 740));
-    const Json centre = px.js(PRINCIPALE, "const r = " + bouton + ".getBoundingClientRect();"
-                                          "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
+    const Json centre =
+        px.js(PRINCIPALE, "const r = " + bouton +
+                              ".getBoundingClientRect();"
+                              "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
     ASSERT_TRUE(centre.is_array() && centre.size() == 2) << centre.dump();
     souris.cliquer({centre[0].get<int>(), centre[1].get<int>()});
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return " + bouton + ".dataset.ecoute === 'true';")) << px.diagnostic();
@@ -102,7 +109,10 @@ TEST(BoutEnBout, ReglagesUnRaccourciEnregistreAuClavierDeclencheSaCapture) {
     ASSERT_TRUE(px.attendre(PRINCIPALE,
                             "return document.querySelector('[data-testid=\"settings-captures-raccourci-texte-etat\"]')"
                             "?.textContent === 'Enregistré';"))
-        << px.js(PRINCIPALE, "return document.querySelector('[data-testid=\"settings-captures-raccourci-erreur\"]')?.textContent ?? null;").dump();
+        << px.js(PRINCIPALE,
+                 "return document.querySelector('[data-testid=\"settings-captures-raccourci-erreur\"]')?.textContent "
+                 "?? null;")
+               .dump();
     const Json etat = px.reponse(PRINCIPALE, "captures_etat_raccourci");
     EXPECT_EQ(etat["texte"]["combinaison"], "Ctrl+Alt+K") << etat.dump();
     EXPECT_EQ(etat["texte"]["etat"], "enregistre") << etat.dump();
@@ -130,10 +140,12 @@ TEST(BoutEnBout, LeMenuDUneCarteSOuvreAuPointeurDemandeParLaPage) {
     ASSERT_TRUE(px.attendre(PRINCIPALE, "return !!document.querySelector('[data-testid=\"capture-carte\"]');", 30s));
 
     // Asked by the page through its command, as its right click does: no GTK event is current.
-    const std::string avant = test::sortie_commande("DISPLAY=" + px.x.affichage() + " xdotool search --onlyvisible --name '' 2>/dev/null");
+    const std::string avant =
+        test::sortie_commande("DISPLAY=" + px.x.affichage() + " xdotool search --onlyvisible --name '' 2>/dev/null");
     px.reponse(PRINCIPALE, "captures_menu", {{"id", capture["id"]}});
     EXPECT_TRUE(test::attendre_que([&] {
-        return test::sortie_commande("DISPLAY=" + px.x.affichage() + " xdotool search --onlyvisible --name '' 2>/dev/null") != avant;
+        return test::sortie_commande("DISPLAY=" + px.x.affichage() +
+                                     " xdotool search --onlyvisible --name '' 2>/dev/null") != avant;
     })) << "no menu window was mapped";
     EXPECT_EQ(px.diagnostic().find("no trigger event"), std::string::npos) << px.diagnostic();
     test::SourisX(px.x.affichage()).touche("Escape");

@@ -150,10 +150,12 @@ TEST(BoutEnBoutSelection, ZoneTraceeAnnoteeEnregistreeCopieeEtMontreeDansLaGaler
     // for the arrow's middle to leave the frozen picture.
     const auto milieu = px.fond.pixels.begin() + static_cast<std::ptrdiff_t>(4ull * (270 * L + 350));
     const std::vector<uint8_t> sous_la_fleche(milieu, milieu + 3);
-    EXPECT_TRUE(test::attendre_que([&] {
-        const ImageRgba p = ecran_x(px.client.affichage(), 350, 270, 1, 1);
-        return std::vector<uint8_t>(p.pixels.begin(), p.pixels.begin() + 3) != sous_la_fleche;
-    }, 5s));
+    EXPECT_TRUE(test::attendre_que(
+        [&] {
+            const ImageRgba p = ecran_x(px.client.affichage(), 350, 270, 1, 1);
+            return std::vector<uint8_t>(p.pixels.begin(), p.pixels.begin() + 3) != sous_la_fleche;
+        },
+        5s));
     ecrire_artefact("selection-zone-annotee.png", ecran_x(px.client.affichage(), 0, 0, L, H));
     px.xdotool({"key", "Return"});
     ASSERT_TRUE(px.selection_fermee()) << px.diagnostic();

@@ -37,7 +37,8 @@ struct Bureau {
     Bureau() { test::ClientX(x.affichage()).poser_fond(test::motif_test(1280, 800)); }
 
     std::string outil(const std::string& programme, const std::vector<std::string>& args, bool echec_permis = false) {
-        test::Processus p("/usr/bin/" + programme, args, {{"DISPLAY", x.affichage()}}, d / ("outil-" + std::to_string(++n)));
+        test::Processus p("/usr/bin/" + programme, args, {{"DISPLAY", x.affichage()}},
+                          d / ("outil-" + std::to_string(++n)));
         const auto code = p.attendre(20s);
         if (!echec_permis) {
             EXPECT_EQ(code, 0) << programme << "\n" << p.sortie_erreur();
@@ -72,17 +73,20 @@ struct Bureau {
 
     void photographier(int x, int y, int l, int h, const std::string& nom) {
         std::filesystem::create_directories(dossier_artefacts());
-        const std::string zone = std::to_string(l) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+        const std::string zone =
+            std::to_string(l) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
         outil("maim", {"-g", zone, (dossier_artefacts() / nom).string()});
     }
 };
 
 struct Programme : test::Pilote {
     Programme(Bureau& b, const std::filesystem::path& racine) {
-        std::map<std::string, std::optional<std::string>> env = {
-            {"DISPLAY", b.x.affichage()},         {"HOME", (racine / "maison").string()},
-            {"XDG_RUNTIME_DIR", racine.string()}, {"XDG_DATA_HOME", (racine / "donnees").string()},
-            {"XDG_CONFIG_HOME", (racine / "config").string()}, {"PIXOMARE_INSTANCE", std::nullopt}};
+        std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", b.x.affichage()},
+                                                                 {"HOME", (racine / "maison").string()},
+                                                                 {"XDG_RUNTIME_DIR", racine.string()},
+                                                                 {"XDG_DATA_HOME", (racine / "donnees").string()},
+                                                                 {"XDG_CONFIG_HOME", (racine / "config").string()},
+                                                                 {"PIXOMARE_INSTANCE", std::nullopt}};
         std::filesystem::create_directories(racine / "maison");
         p = std::make_unique<test::Processus>(PIXOMARE_BINAIRE, std::vector<std::string>{}, env, d / "pixomare");
         connecter(racine / "fr.talvene.pixomare.controle");
@@ -96,7 +100,8 @@ struct Programme : test::Pilote {
     Json cartes() {
         return js(VIGNETTES,
                   "const c = [...document.querySelectorAll('[data-testid=\"vignette-carte\"]')];"
-                  "const prets = [...document.querySelectorAll('[data-testid=\"vignette-image\"]')].every((i) => i.complete && i.naturalWidth > 0);"
+                  "const prets = [...document.querySelectorAll('[data-testid=\"vignette-image\"]')].every((i) => "
+                  "i.complete && i.naturalWidth > 0);"
                   "return prets ? c.map((e) => Number(e.dataset.id)) : null;");
     }
 };
@@ -110,7 +115,8 @@ TEST(BoutEnBout, PileDeVignettes) {
     std::filesystem::permissions(racine, std::filesystem::perms::owner_all);
     Programme px(b, racine);
     ASSERT_TRUE(px.c);
-    ASSERT_TRUE(px.attendre(PASTILLE, "return !!document.querySelector('[data-testid=\"pastille-corps\"]');", 30s)) << px.p->sortie_erreur();
+    ASSERT_TRUE(px.attendre(PASTILLE, "return !!document.querySelector('[data-testid=\"pastille-corps\"]');", 30s))
+        << px.p->sortie_erreur();
     EXPECT_FALSE(b.fenetre("Pixomare, vignettes")) << "no card, no stack";
 
     std::vector<int64_t> ids;
@@ -120,7 +126,8 @@ TEST(BoutEnBout, PileDeVignettes) {
         ids.push_back(r.at("ok").at("id").get<int64_t>());
     }
     const Json attendu = Json{ids[2], ids[1], ids[0]};
-    ASSERT_TRUE(b.attendre_que([&] { return px.cartes() == attendu; }, 30s)) << px.cartes().dump() << "\n" << px.p->sortie_erreur();
+    ASSERT_TRUE(b.attendre_que([&] { return px.cartes() == attendu; }, 30s)) << px.cartes().dump() << "\n"
+                                                                             << px.p->sortie_erreur();
 
     // One card column right below the pill, three cards tall.
     const auto pastille = b.fenetre("Pixomare");
@@ -133,7 +140,8 @@ TEST(BoutEnBout, PileDeVignettes) {
     EXPECT_EQ(pile->x, pastille->x);
     EXPECT_EQ(pile->y, pastille->y + pastille->hauteur);
     EXPECT_EQ(pile->largeur, 216);
-    b.photographier(pastille->x - 10, pastille->y - 10, pastille->largeur + 20, pastille->hauteur + pile->hauteur + 20, "vignettes-trois-cartes.png");
+    b.photographier(pastille->x - 10, pastille->y - 10, pastille->largeur + 20, pastille->hauteur + pile->hauteur + 20,
+                    "vignettes-trois-cartes.png");
     if (const auto png = px.c->capturer(VIGNETTES); png) {
         std::ofstream(dossier_artefacts() / "vignettes-page.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
@@ -141,7 +149,8 @@ TEST(BoutEnBout, PileDeVignettes) {
 
     // Deleting a capture from the gallery takes its card away.
     px.appeler(PASTILLE, "principale_ouvrir", {{"section", "galerie"}});
-    ASSERT_TRUE(px.attendre("principale", "return document.querySelectorAll('[data-testid=\"capture-carte\"]').length === 3;", 30s));
+    ASSERT_TRUE(px.attendre("principale",
+                            "return document.querySelectorAll('[data-testid=\"capture-carte\"]').length === 3;", 30s));
     const Json suppression = px.appeler("principale", "captures_supprimer", {{"id", ids[1]}});
     ASSERT_TRUE(suppression.contains("ok")) << suppression.dump();
     ASSERT_TRUE(b.attendre_que([&] { return px.cartes() == Json{ids[2], ids[0]}; })) << px.cartes().dump();
@@ -165,7 +174,8 @@ struct CibleDepot {
     std::unique_ptr<test::Processus> p;
     CibleDepot(Bureau& b, int x, int y, int l, int h) {
         p = std::make_unique<test::Processus>(
-            PIXOMARE_CIBLE_DEPOT, std::vector<std::string>{std::to_string(x), std::to_string(y), std::to_string(l), std::to_string(h)},
+            PIXOMARE_CIBLE_DEPOT,
+            std::vector<std::string>{std::to_string(x), std::to_string(y), std::to_string(l), std::to_string(h)},
             std::map<std::string, std::optional<std::string>>{{"DISPLAY", b.x.affichage()}}, b.d / "cible");
     }
     ~CibleDepot() {
@@ -209,7 +219,8 @@ TEST(BoutEnBout, GlisserUneVignetteVersUneApplication) {
     std::filesystem::permissions(racine, std::filesystem::perms::owner_all);
     Programme px(b, racine);
     ASSERT_TRUE(px.c);
-    ASSERT_TRUE(px.attendre(PASTILLE, "return !!document.querySelector('[data-testid=\"pastille-corps\"]');", 30s)) << px.p->sortie_erreur();
+    ASSERT_TRUE(px.attendre(PASTILLE, "return !!document.querySelector('[data-testid=\"pastille-corps\"]');", 30s))
+        << px.p->sortie_erreur();
 
     const Json prise = px.appeler(PASTILLE, "captures_ecran_entier", Json::object());
     ASSERT_TRUE(prise.contains("ok")) << prise.dump() << "\n" << px.p->sortie_erreur();
@@ -238,20 +249,25 @@ TEST(BoutEnBout, GlisserUneVignetteVersUneApplication) {
     xdotool(b, "mousemove " + std::to_string(carte_x) + " " + std::to_string(carte_y) + " mousedown 1");
     xdotool(b, "mousemove " + std::to_string(carte_x - 10) + " " + std::to_string(carte_y));
     xdotool(b, "mousemove " + std::to_string(carte_x - 40) + " " + std::to_string(carte_y + 5));
-    ASSERT_TRUE(amener_sur(b, cible, cx + 150, cy + 120)) << cible.p->sortie_standard() << "\n" << px.p->sortie_erreur();
+    ASSERT_TRUE(amener_sur(b, cible, cx + 150, cy + 120)) << cible.p->sortie_standard() << "\n"
+                                                          << px.p->sortie_erreur();
     EXPECT_EQ(cible.lignes("survol ").back(), "text/uri-list x-special/gnome-copied-files");
     b.photographier(0, 0, 1280, 800, "vignettes-glisser.png");
     xdotool(b, "mouseup 1");
-    ASSERT_TRUE(b.attendre_que([&] { return !cible.lignes("uris ").empty(); })) << cible.p->sortie_standard() << px.p->sortie_erreur();
+    ASSERT_TRUE(b.attendre_que([&] { return !cible.lignes("uris ").empty(); }))
+        << cible.p->sortie_standard() << px.p->sortie_erreur();
     EXPECT_EQ(cible.lignes("uris "), std::vector<std::string>{uri + "\\r\\n"});
     EXPECT_EQ(px.js(VIGNETTES, "return document.querySelectorAll('[role=\"alert\"]').length;"), 0);
 
     // The command's own answer: a press held on the stack (off the card),
     // the drag started from the page, dropped, then cancelled with Escape.
-    const std::string lancer = "window.__fin = null;"
-                               "window.__PIXOMARE__.invoke('vignette_glisser', { id: " + std::to_string(id) + " })"
-                               ".then((r) => { window.__fin = { ok: r }; }, (e) => { window.__fin = { erreur: e }; });"
-                               "return true;";
+    const std::string lancer =
+        "window.__fin = null;"
+        "window.__PIXOMARE__.invoke('vignette_glisser', { id: " +
+        std::to_string(id) +
+        " })"
+        ".then((r) => { window.__fin = { ok: r }; }, (e) => { window.__fin = { erreur: e }; });"
+        "return true;";
     const auto fin = [&] {
         Json r;
         b.attendre_que([&] {
@@ -264,7 +280,8 @@ TEST(BoutEnBout, GlisserUneVignetteVersUneApplication) {
         SCOPED_TRACE(deposer ? "dépôt" : "Échap");
         xdotool(b, "mousemove " + std::to_string(pile->x + 100) + " " + std::to_string(pile->y + 3) + " mousedown 1");
         ASSERT_EQ(px.js(VIGNETTES, lancer), true);
-        ASSERT_TRUE(amener_sur(b, cible, cx + 200, cy + 100)) << cible.p->sortie_standard() << "\n" << px.p->sortie_erreur();
+        ASSERT_TRUE(amener_sur(b, cible, cx + 200, cy + 100)) << cible.p->sortie_standard() << "\n"
+                                                              << px.p->sortie_erreur();
         if (deposer) {
             xdotool(b, "mouseup 1");
         } else {

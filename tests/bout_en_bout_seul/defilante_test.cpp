@@ -62,7 +62,8 @@ TEST(BoutEnBoutDefilante, FenetreGtkDefileeVersLeBasEtRecolleeEnEntier) {
 
     auto outil = [&](const std::vector<std::string>& args) {
         static int n = 0;
-        Processus o("/usr/bin/xdotool", args, {{"DISPLAY", px.x.affichage()}}, px.d / ("xdotool-" + std::to_string(++n)));
+        Processus o("/usr/bin/xdotool", args, {{"DISPLAY", px.x.affichage()}},
+                    px.d / ("xdotool-" + std::to_string(++n)));
         EXPECT_EQ(o.attendre(20s), 0) << o.sortie_erreur();
     };
     ASSERT_TRUE(px.c->choisir_menu("zone"));
@@ -74,15 +75,18 @@ TEST(BoutEnBoutDefilante, FenetreGtkDefileeVersLeBasEtRecolleeEnEntier) {
     ASSERT_TRUE(px.attendre(
         SELECTION, "return document.querySelector('[data-testid=\"selection-gardee\"]')?.dataset.gardee === 'true';"))
         << px.diagnostic();
-    ASSERT_EQ(px.js(SELECTION, "const b = document.querySelector('[data-testid=\"selection-defiler\"]');"
-                               "if (!b || b.disabled) return false; b.click(); return true;"),
+    ASSERT_EQ(px.js(SELECTION,
+                    "const b = document.querySelector('[data-testid=\"selection-defiler\"]');"
+                    "if (!b || b.disabled) return false; b.click(); return true;"),
               Json(true));
 
     // Mid-run: the window scrolls live through the hole, with the progress
     // above the zone.
     ASSERT_TRUE(px.attendre(
-        SELECTION, "return Number(document.querySelector('[data-testid=\"selection-defile\"]')?.dataset.vues) >= 4;", 30s))
-        << px.diagnostic() << "\nfenêtre :\n" << fenetre.sortie_standard();
+        SELECTION, "return Number(document.querySelector('[data-testid=\"selection-defile\"]')?.dataset.vues) >= 4;",
+        30s))
+        << px.diagnostic() << "\nfenêtre :\n"
+        << fenetre.sortie_standard();
     garder("defilante-en-cours.png", lire_ecran(client.affichage(), 0, 0, 1280, 800));
 
     ASSERT_TRUE(attendre_que(

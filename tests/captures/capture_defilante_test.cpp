@@ -49,16 +49,15 @@ struct Defilante : ::testing::Test {
 
     Defilante() {
         t.app->definir_ecran(ecran, ecran);
-        t.app->etats().enregistrer<HorlogeDefilement>(HorlogeDefilement{
-            [this] {
-                std::lock_guard g(m);
-                return temps;
-            },
-            [this](std::chrono::milliseconds d) {
-                std::lock_guard g(m);
-                sommes.push_back(d);
-                temps += d + saut;
-            }});
+        t.app->etats().enregistrer<HorlogeDefilement>(HorlogeDefilement{[this] {
+                                                                            std::lock_guard g(m);
+                                                                            return temps;
+                                                                        },
+                                                                        [this](std::chrono::milliseconds d) {
+                                                                            std::lock_guard g(m);
+                                                                            sommes.push_back(d);
+                                                                            temps += d + saut;
+                                                                        }});
         enregistrer_commandes_selection(t.app->commandes());
         ecran.document = document(400, 3000);
     }
@@ -174,8 +173,10 @@ TEST_F(Defilante, UneSeuleCaptureDefilanteALaFois) {
         if (n != 2) return;
         auto promesse = std::make_shared<std::promise<Resultat<Reponse>>>();
         auto futur = promesse->get_future();
-        AppelCommande appel{"captures_selection_defiler", {{"facon", "haut"}}, LABEL_SELECTION,
-                            [promesse](Resultat<Reponse> r) { promesse->set_value(std::move(r)); }};
+        AppelCommande appel{
+            "captures_selection_defiler", {{"facon", "haut"}}, LABEL_SELECTION, [promesse](Resultat<Reponse> r) {
+                promesse->set_value(std::move(r));
+            }};
         t.app->commandes().aiguiller(*t.app, std::move(appel));
         seconde = futur.get();
     };
@@ -224,7 +225,7 @@ TEST_F(Defilante, QuantiteDeMoletteSelonLaTailleDeLaZone) {
         ZoneEcran zone;
         int32_t quantite;
     } cas[] = {
-        {"bas", {10, 10, 300, 599}, -120}, {"bas", {10, 10, 300, 600}, -240},  {"haut", {10, 10, 300, 600}, 240},
+        {"bas", {10, 10, 300, 599}, -120},   {"bas", {10, 10, 300, 600}, -240},   {"haut", {10, 10, 300, 600}, 240},
         {"droite", {10, 10, 599, 700}, 120}, {"droite", {10, 10, 600, 100}, 240},
     };
     ecran.defile = false;

@@ -52,8 +52,9 @@ struct Inachevees : ::testing::Test {
 }  // namespace
 
 TEST(NomDeCapture, SeulsLesNomsQueLaBibliothequeEcrit) {
-    for (const char* nom : {"20261214-201530-123.png", "20261214-201530-123.rendu.png", "20261214-201530-123.vignette.png",
-                            "20261214-201530-123.souris.json", "20261214-201530-123.gif"})
+    for (const char* nom :
+         {"20261214-201530-123.png", "20261214-201530-123.rendu.png", "20261214-201530-123.vignette.png",
+          "20261214-201530-123.souris.json", "20261214-201530-123.gif"})
         EXPECT_TRUE(est_nom_de_capture(nom)) << nom;
     for (const char* nom : {"20261214-201530-12.png", "20261214_201530-123.png", "20261214-201530-123.jpg",
                             "20261214-201530-123.rendu.png.tmp", "photo.png", ".20261214-201530-123.png.Ab12Cd", ""})

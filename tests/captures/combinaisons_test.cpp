@@ -9,14 +9,17 @@ using namespace pixomare;
 namespace {
 
 const std::string DEUX_TOUCHES =
-    "Il faut au moins deux touches parmi Ctrl, Alt, Maj et Win, dont Ctrl, Alt ou Win, puis une touche : avec une seule, "
+    "Il faut au moins deux touches parmi Ctrl, Alt, Maj et Win, dont Ctrl, Alt ou Win, puis une touche : avec une "
+    "seule, "
     "le raccourci prendrait une frappe courante à toutes les applications.";
 const std::string ALTGR =
     "Ctrl+Alt avec cette touche, c'est AltGr : elle sert à taper un caractère (@, #, €). Ajoutez Maj ou choisissez une "
     "autre touche.";
 const std::string WIN_SOURIS =
-    "La touche Win ne se combine pas à la souris : relâchée seule après le clic, elle ouvrirait le menu des applications.";
-const std::string CTRL_OU_ALT = "Il faut tenir Ctrl ou Alt avec le bouton : seul, il garde son rôle dans toutes les applications.";
+    "La touche Win ne se combine pas à la souris : relâchée seule après le clic, elle ouvrirait le menu des "
+    "applications.";
+const std::string CTRL_OU_ALT =
+    "Il faut tenir Ctrl ou Alt avec le bouton : seul, il garde son rôle dans toutes les applications.";
 
 std::string non_reconnue(const std::string& t) { return "« " + t + " » n'est pas une combinaison reconnue."; }
 std::string non_souris(const std::string& t) {
@@ -62,8 +65,8 @@ TEST(CombinaisonClavier, FormesStockeesEtRefus) {
 }
 
 TEST(CombinaisonClavier, UneFormeStockeeDonneElleMemeEtLeMemeRaccourci) {
-    for (const char* t : {"ctrl+alt+s", "Shift+Ctrl+KeyS", "Ctrl+Alt+Shift+Digit5", "Alt+Super+F5", "Ctrl+Alt+PrintScreen",
-                          "Ctrl+Shift+Quote"}) {
+    for (const char* t : {"ctrl+alt+s", "Shift+Ctrl+KeyS", "Ctrl+Alt+Shift+Digit5", "Alt+Super+F5",
+                          "Ctrl+Alt+PrintScreen", "Ctrl+Shift+Quote"}) {
         const auto premier = valider_combinaison_clavier(t);
         ASSERT_TRUE(premier) << t;
         const auto second = valider_combinaison_clavier(premier->forme);
@@ -105,7 +108,8 @@ TEST(CombinaisonSouris, FormesStockeesEtRefus) {
 }
 
 TEST(Declencheur, AucunRefusePourLePrincipalSeulement) {
-    EXPECT_EQ(valider_declencheur({TypeDeclencheur::aucun, "x"}, false).error(), "Le raccourci principal ne peut pas être retiré.");
+    EXPECT_EQ(valider_declencheur({TypeDeclencheur::aucun, "x"}, false).error(),
+              "Le raccourci principal ne peut pas être retiré.");
     EXPECT_EQ(*valider_declencheur({TypeDeclencheur::aucun, "x"}, true), Declencheur{});
     EXPECT_EQ(valider_declencheur({TypeDeclencheur::clavier, "ctrl+alt+s"}, false)->combinaison, "Ctrl+Alt+S");
     EXPECT_EQ(valider_declencheur({TypeDeclencheur::souris, "alt+bouton5"}, true)->combinaison, "Alt+Bouton5");

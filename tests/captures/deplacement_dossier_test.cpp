@@ -61,7 +61,7 @@ const std::vector<std::pair<std::string, std::string>> CAPTURES = {
     {"corbeille/20261001-000000-000.png", "jetee"},
 };
 const std::vector<std::pair<std::string, std::string>> ETRANGERS = {
-    {"notes.txt", "en haut"},  {"2026-1/a.png", "mois court"}, {"2026_12/a.png", "souligné"},
+    {"notes.txt", "en haut"},     {"2026-1/a.png", "mois court"},   {"2026_12/a.png", "souligné"},
     {"Corbeille/a.png", "casse"}, {"notes/a.txt", "autre dossier"},
 };
 
@@ -92,7 +92,9 @@ struct Monde {
         t.choix_dossier.choisir_dossier(p);
         return json_de(t.appeler("captures_choisir_dossier"));
     }
-    Resultat<Reponse> deplacer(const std::string& cible) { return t.appeler("captures_deplacer_dossier", {{"cible", cible}}); }
+    Resultat<Reponse> deplacer(const std::string& cible) {
+        return t.appeler("captures_deplacer_dossier", {{"cible", cible}});
+    }
 };
 
 // Holds the move inside the copy of its first file until released.
@@ -141,8 +143,8 @@ TEST(ListerFichiersDossier, MoisEtCorbeilleSeulementSansSuivreLesLiensDeDossiers
 
     const auto r = lister_fichiers_dossier(racine);
     ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(*r, chemins({"2026-11/20261101-101010-001.png", "2026-11/20261101-101010-001.rendu.png", "2026-11/lien.png",
-                           "2026-12/20261214-201530-123.png", "2026-12/sous/profond.bin",
+    EXPECT_EQ(*r, chemins({"2026-11/20261101-101010-001.png", "2026-11/20261101-101010-001.rendu.png",
+                           "2026-11/lien.png", "2026-12/20261214-201530-123.png", "2026-12/sous/profond.bin",
                            "corbeille/20261001-000000-000.png"}));
 
     const auto absent = lister_fichiers_dossier(d / "absent");
@@ -150,7 +152,8 @@ TEST(ListerFichiersDossier, MoisEtCorbeilleSeulementSansSuivreLesLiensDeDossiers
     EXPECT_TRUE(absent->empty()) << "a folder not made yet holds nothing";
     const auto fichier = lister_fichiers_dossier(racine / "notes.txt");
     ASSERT_FALSE(fichier);
-    EXPECT_TRUE(fichier.error().starts_with("Lecture de " + (racine / "notes.txt").string() + " impossible : ")) << fichier.error();
+    EXPECT_TRUE(fichier.error().starts_with("Lecture de " + (racine / "notes.txt").string() + " impossible : "))
+        << fichier.error();
 }
 
 TEST(VerifierDossierCible, RefusEtAccord) {
@@ -191,9 +194,11 @@ TEST(SupprimerFichiersListes, CompteLesRestesEtRetireLesDossiersVides) {
     ecrire(d / "2026-11" / "a.png", "a");
     ecrire(d / "2026-12" / "b" / "c.png", "c");
     ecrire(d / "2026-12" / "garde.txt", "reste");
-    const auto restes = supprimer_fichiers_listes(d.chemin(), chemins({"2026-11/a.png", "2026-12/b/c.png", "2026-12/absent.png"}));
+    const auto restes =
+        supprimer_fichiers_listes(d.chemin(), chemins({"2026-11/a.png", "2026-12/b/c.png", "2026-12/absent.png"}));
     EXPECT_EQ(restes, 1u) << "a missing file counts";
-    EXPECT_EQ(arbre(d.chemin()), (std::map<std::string, std::string>{{"2026-12", "/"}, {"2026-12/garde.txt", "reste"}}));
+    EXPECT_EQ(arbre(d.chemin()),
+              (std::map<std::string, std::string>{{"2026-12", "/"}, {"2026-12/garde.txt", "reste"}}));
 }
 
 TEST(DeplacementDossier, ChoisirPuisDeplacerLaBibliotheque) {
@@ -215,11 +220,13 @@ TEST(DeplacementDossier, ChoisirPuisDeplacerLaBibliotheque) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(json_de(r), m.neuf.string());
 
-    std::map<std::string, std::string> attendu_neuf{{"2026-11", "/"}, {"2026-12", "/"}, {"2026-12/sous", "/"}, {"corbeille", "/"}};
+    std::map<std::string, std::string> attendu_neuf{
+        {"2026-11", "/"}, {"2026-12", "/"}, {"2026-12/sous", "/"}, {"corbeille", "/"}};
     for (const auto& [p, c] : CAPTURES) attendu_neuf[p] = c;
     EXPECT_EQ(arbre(m.neuf), attendu_neuf);
     // What is not a capture stays, and keeps the old folder.
-    std::map<std::string, std::string> attendu_vieux{{"2026-1", "/"}, {"2026_12", "/"}, {"Corbeille", "/"}, {"notes", "/"}};
+    std::map<std::string, std::string> attendu_vieux{
+        {"2026-1", "/"}, {"2026_12", "/"}, {"Corbeille", "/"}, {"notes", "/"}};
     for (const auto& [p, c] : ETRANGERS) attendu_vieux[p] = c;
     EXPECT_EQ(arbre(m.vieux), attendu_vieux);
 
@@ -298,7 +305,8 @@ TEST(DeplacementDossier, ChoixRefuse) {
     m.t.choix_dossier.choisir_dossier(m.neuf);
     r = m.t.appeler("captures_choisir_dossier");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), (m.neuf / "2026-11" / "20261101-101010-001.png").string() + " existe déjà : rien n'a été déplacé.");
+    EXPECT_EQ(r.error(),
+              (m.neuf / "2026-11" / "20261101-101010-001.png").string() + " existe déjà : rien n'a été déplacé.");
     EXPECT_EQ(m.deplacer(m.neuf.string()).error(), "Choisissez d'abord le nouveau dossier.");
 }
 
@@ -352,10 +360,12 @@ TEST(DeplacementDossier, UnEchecAvantLeReglageDefaitLesCopies) {
         const auto r = m.t.en_tache([&] { return deplacer_dossier_captures(*m.t.app, m.neuf, copieur); });
         ASSERT_FALSE(r) << c.quoi;
         std::string attendu = c.erreur;
-        if (auto i = attendu.find("{src}"); i != std::string::npos) attendu.replace(i, 5, (m.vieux / troisieme).string());
+        if (auto i = attendu.find("{src}"); i != std::string::npos)
+            attendu.replace(i, 5, (m.vieux / troisieme).string());
         EXPECT_EQ(r.error(), attendu) << c.quoi;
 
-        EXPECT_EQ(arbre(m.neuf), (std::map<std::string, std::string>{})) << c.quoi << ": copies and emptied folders removed";
+        EXPECT_EQ(arbre(m.neuf), (std::map<std::string, std::string>{}))
+            << c.quoi << ": copies and emptied folders removed";
         EXPECT_TRUE(fs::is_directory(m.neuf)) << c.quoi << ": the target itself stays";
         EXPECT_EQ(arbre(m.vieux), avant) << c.quoi;
         EXPECT_EQ(m.dossier_courant(), m.vieux) << c.quoi;
@@ -380,7 +390,8 @@ TEST(DeplacementDossier, DossierImpossibleACreer) {
     ecrire(m.t.dossier / "occupe", "x");
     r = m.t.en_tache([&] { return deplacer_dossier_captures(*m.t.app, m.t.dossier / "occupe" / "captures"); });
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().starts_with("Création de " + (m.t.dossier / "occupe" / "captures").string() + " impossible : "))
+    EXPECT_TRUE(
+        r.error().starts_with("Création de " + (m.t.dossier / "occupe" / "captures").string() + " impossible : "))
         << r.error();
 
     EXPECT_EQ(arbre(m.vieux), avant);
@@ -408,8 +419,8 @@ TEST(DeplacementDossier, UnFichierQuiResteNeFaitPasEchouerLeDeplacement) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(erreurs, "deplacement : 1 fichier(s) laisse(s) dans " + m.vieux.string() + "\n");
     EXPECT_EQ(arbre(m.vieux), (std::map<std::string, std::string>{{"2026-11", "/"},
-                                                                   {"2026-11/20261101-101010-001.png", "/"},
-                                                                   {"2026-11/20261101-101010-001.png/dedans", "tenu"}}));
+                                                                  {"2026-11/20261101-101010-001.png", "/"},
+                                                                  {"2026-11/20261101-101010-001.png/dedans", "tenu"}}));
     EXPECT_EQ(arbre(m.neuf).at(CAPTURES.front().first), CAPTURES.front().second);
     EXPECT_EQ(m.reglage(), m.neuf.string());
     EXPECT_EQ(m.dossier_courant(), m.neuf);
@@ -428,8 +439,8 @@ TEST(DeplacementDossier, UnFichierApparuPendantLaCopieNestJamaisEcraseNiRetire) 
     const auto r = m.t.en_tache([&] { return deplacer_dossier_captures(*m.t.app, m.neuf, copieur); });
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), copie_tierce.string() + " existe déjà : rien n'a été déplacé.");
-    EXPECT_EQ(arbre(m.neuf), (std::map<std::string, std::string>{{"2026-12", "/"},
-                                                                   {"2026-12/20261214-201530-123.png", "à quelqu'un d'autre"}}));
+    EXPECT_EQ(arbre(m.neuf), (std::map<std::string, std::string>{
+                                 {"2026-12", "/"}, {"2026-12/20261214-201530-123.png", "à quelqu'un d'autre"}}));
 }
 
 TEST(DeplacementDossier, LesLiensDeDossiersNeSontNiCopiesNiVides) {
@@ -445,17 +456,18 @@ TEST(DeplacementDossier, LesLiensDeDossiersNeSontNiCopiesNiVides) {
     const auto r = m.deplacer(m.neuf.string());
     ASSERT_TRUE(r) << r.error();
 
-    EXPECT_EQ(arbre(dehors), (std::map<std::string, std::string>{{"precieux.txt", "à garder"}})) << "the link's target is intact";
+    EXPECT_EQ(arbre(dehors), (std::map<std::string, std::string>{{"precieux.txt", "à garder"}}))
+        << "the link's target is intact";
     const auto neuf = arbre(m.neuf);
     EXPECT_EQ(neuf.count("2026-12/dehors"), 0u);
     EXPECT_EQ(neuf.count("corbeille/boucle"), 0u);
     EXPECT_EQ(neuf.count("2027-01"), 0u);
     // The links stay where they were, and with them their folders.
     EXPECT_EQ(arbre(m.vieux), (std::map<std::string, std::string>{{"2026-12", "/"},
-                                                                   {"2026-12/dehors", "-> " + dehors.string()},
-                                                                   {"2027-01", "-> " + dehors.string()},
-                                                                   {"corbeille", "/"},
-                                                                   {"corbeille/boucle", "-> .."}}));
+                                                                  {"2026-12/dehors", "-> " + dehors.string()},
+                                                                  {"2027-01", "-> " + dehors.string()},
+                                                                  {"corbeille", "/"},
+                                                                  {"corbeille/boucle", "-> .."}}));
 }
 
 TEST(DeplacementDossier, TientLesCapturesEnAttenteJusquALaFin) {
@@ -512,8 +524,11 @@ TEST(DeplacementDossier, MontrerEtOuvrirLeDossier) {
     EXPECT_EQ(json_de(r), m.vieux.string());
     EXPECT_EQ(explorateur.ouverts(), std::vector<fs::path>{m.vieux}) << "made before it is opened";
 
-    explorateur.refus = "xdg-open impossible à lancer (Failed to execute child process “xdg-open” (No such file or directory))";
+    explorateur.refus =
+        "xdg-open impossible à lancer (Failed to execute child process “xdg-open” (No such file or directory))";
     r = m.t.appeler("captures_ouvrir_dossier");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Ouverture du dossier impossible : xdg-open impossible à lancer (Failed to execute child process “xdg-open” (No such file or directory))");
+    EXPECT_EQ(r.error(),
+              "Ouverture du dossier impossible : xdg-open impossible à lancer (Failed to execute child process "
+              "“xdg-open” (No such file or directory))");
 }

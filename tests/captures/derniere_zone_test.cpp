@@ -16,10 +16,12 @@ const DerniereZone ZONE{10, 20, 300, 200, {-1920, 0}, {1920, 1080}, "HDMI-1", 1.
 }  // namespace
 
 TEST(DerniereZone, EcritureCompacteDansLOrdre) {
-    EXPECT_EQ(ecrire_derniere_zone_texte(ZONE),
-              R"({"x":10,"y":20,"largeur":300,"hauteur":200,"position":[-1920,0],"taille":[1920,1080],"ecran":"HDMI-1","echelle":1.25})");
+    EXPECT_EQ(
+        ecrire_derniere_zone_texte(ZONE),
+        R"({"x":10,"y":20,"largeur":300,"hauteur":200,"position":[-1920,0],"taille":[1920,1080],"ecran":"HDMI-1","echelle":1.25})");
     EXPECT_EQ(lire_derniere_zone_texte(ecrire_derniere_zone_texte(ZONE)), ZONE);
-    DerniereZone extremes{UINT32_MAX, 0, UINT32_MAX, 1, {INT32_MIN, INT32_MAX}, {UINT32_MAX, UINT32_MAX}, "é « x »", 1.0};
+    DerniereZone extremes{UINT32_MAX, 0,  UINT32_MAX, 1, {INT32_MIN, INT32_MAX}, {UINT32_MAX, UINT32_MAX},
+                          "é « x »",  1.0};
     EXPECT_EQ(lire_derniere_zone_texte(ecrire_derniere_zone_texte(extremes)), extremes);
 }
 
@@ -29,10 +31,13 @@ TEST(DerniereZone, Lecture) {
         std::string texte;
         bool lu;
     };
-    const std::string base = R"("x":10,"y":20,"largeur":300,"hauteur":200,"position":[-1920,0],"taille":[1920,1080],"ecran":"HDMI-1")";
+    const std::string base =
+        R"("x":10,"y":20,"largeur":300,"hauteur":200,"position":[-1920,0],"taille":[1920,1080],"ecran":"HDMI-1")";
     const std::vector<Cas> cas = {
         {"objet complet", "{" + base + R"(,"echelle":1.25})", true},
-        {"autre ordre", R"({"echelle":1.25,"ecran":"HDMI-1","taille":[1920,1080],"position":[-1920,0],"hauteur":200,"largeur":300,"y":20,"x":10})", true},
+        {"autre ordre",
+         R"({"echelle":1.25,"ecran":"HDMI-1","taille":[1920,1080],"position":[-1920,0],"hauteur":200,"largeur":300,"y":20,"x":10})",
+         true},
         {"clé inconnue ignorée", "{" + base + R"(,"echelle":1.25,"autre":true})", true},
         {"échelle entière", "{" + base + R"(,"echelle":1})", true},
         {"blancs autour", " \n{" + base + R"(,"echelle":1.25} )", true},
@@ -46,13 +51,26 @@ TEST(DerniereZone, Lecture) {
         {"clé en double", "{" + base + R"(,"echelle":1.25,"x":3})", false},
         {"vide", "", false},
         {"pas du JSON", "zone", false},
-        {"x négatif", R"({"x":-1,"y":20,"largeur":300,"hauteur":200,"position":[0,0],"taille":[1920,1080],"ecran":"E","echelle":1})", false},
-        {"x fractionnaire", R"({"x":1.0,"y":20,"largeur":300,"hauteur":200,"position":[0,0],"taille":[1920,1080],"ecran":"E","echelle":1})", false},
-        {"largeur au-delà de 32 bits", R"({"x":1,"y":20,"largeur":4294967296,"hauteur":200,"position":[0,0],"taille":[1920,1080],"ecran":"E","echelle":1})", false},
-        {"position au-delà de 32 bits", R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[2147483648,0],"taille":[1920,1080],"ecran":"E","echelle":1})", false},
-        {"position à trois nombres", R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[0,0,0],"taille":[1920,1080],"ecran":"E","echelle":1})", false},
-        {"taille négative", R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[0,0],"taille":[-1920,1080],"ecran":"E","echelle":1})", false},
-        {"écran nombre", R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[0,0],"taille":[1920,1080],"ecran":5,"echelle":1})", false},
+        {"x négatif",
+         R"({"x":-1,"y":20,"largeur":300,"hauteur":200,"position":[0,0],"taille":[1920,1080],"ecran":"E","echelle":1})",
+         false},
+        {"x fractionnaire",
+         R"({"x":1.0,"y":20,"largeur":300,"hauteur":200,"position":[0,0],"taille":[1920,1080],"ecran":"E","echelle":1})",
+         false},
+        {"largeur au-delà de 32 bits",
+         R"({"x":1,"y":20,"largeur":4294967296,"hauteur":200,"position":[0,0],"taille":[1920,1080],"ecran":"E","echelle":1})",
+         false},
+        {"position au-delà de 32 bits",
+         R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[2147483648,0],"taille":[1920,1080],"ecran":"E","echelle":1})",
+         false},
+        {"position à trois nombres",
+         R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[0,0,0],"taille":[1920,1080],"ecran":"E","echelle":1})",
+         false},
+        {"taille négative",
+         R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[0,0],"taille":[-1920,1080],"ecran":"E","echelle":1})",
+         false},
+        {"écran nombre",
+         R"({"x":1,"y":2,"largeur":3,"hauteur":4,"position":[0,0],"taille":[1920,1080],"ecran":5,"echelle":1})", false},
         {"tableau de sept", R"([10,20,300,200,[-1920,0],[1920,1080],"HDMI-1"])", false},
         {"tableau de neuf", R"([10,20,300,200,[-1920,0],[1920,1080],"HDMI-1",1.25,0])", false},
         {"nombre seul", "12", false},
@@ -68,7 +86,8 @@ TEST(DerniereZone, Lecture) {
 }
 
 TEST(DerniereZone, MoniteurCorrespondant) {
-    const std::vector<Moniteur> ecrans = {{"DP-1", 0, 0, 2560, 1440, 1.0, true}, {"HDMI-2", -1920, 0, 1920, 1080, 2.0, false}};
+    const std::vector<Moniteur> ecrans = {{"DP-1", 0, 0, 2560, 1440, 1.0, true},
+                                          {"HDMI-2", -1920, 0, 1920, 1080, 2.0, false}};
     struct Cas {
         const char* nom;
         DerniereZone zone;
@@ -126,5 +145,6 @@ TEST(DerniereZone, BaseEmpoisonnee) {
     EXPECT_EQ(lire_derniere_zone(*t.app), std::nullopt);
     testing::internal::CaptureStderr();
     ecrire_derniere_zone(*t.app, ZONE);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "dernière zone non gardée : La base locale est dans un état incohérent.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "dernière zone non gardée : La base locale est dans un état incohérent.\n");
 }

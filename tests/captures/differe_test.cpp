@@ -160,7 +160,9 @@ TEST_F(Differe, TroisSecondesPuisLaCapture) {
     // The null leaves before the monitor is copied and the capture announced.
     const auto emis = t.evenements.emis();
     const auto rang = [&](const char* nom, const char* charge) {
-        return std::find_if(emis.begin(), emis.end(), [&](const auto& e) { return e.nom == nom && e.charge.dump() == charge; }) - emis.begin();
+        return std::find_if(emis.begin(), emis.end(),
+                            [&](const auto& e) { return e.nom == nom && e.charge.dump() == charge; }) -
+               emis.begin();
     };
     EXPECT_LT(rang("captures://differe", "null"), rang("captures://changee", "null"));
     EXPECT_EQ(t.presse_papiers.copies(), 1);
@@ -213,7 +215,8 @@ TEST_F(Differe, DelaisEtDemandesRefuses) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), "Délai de " + std::to_string(s) + " s refusé : 3, 5 ou 10 s seulement.");
     }
-    for (const Json& mauvais : {Json(-3), Json(3.5), Json("3"), Json(4294967296ull)}) EXPECT_FALSE(t.appeler("captures_differer", {{"secondes", mauvais}}));
+    for (const Json& mauvais : {Json(-3), Json(3.5), Json("3"), Json(4294967296ull)})
+        EXPECT_FALSE(t.appeler("captures_differer", {{"secondes", mauvais}}));
     EXPECT_FALSE(t.appeler("captures_differer"));
     EXPECT_TRUE(comptes().empty());
     EXPECT_EQ(t.app->etat<EtatCaptures>().differee.verrouiller().value()->compteur, 0u);
@@ -228,12 +231,14 @@ TEST_F(Differe, DelaisEtDemandesRefuses) {
     testing::internal::CaptureStderr();
     differer_depuis_menu(*t.app, 5);
     differer_depuis_menu(*t.app, 7);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "capture : Une capture différée est déjà en cours.\ncapture : Délai de 7 s refusé : 3, 5 ou 10 s seulement.\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "capture : Une capture différée est déjà en cours.\ncapture : Délai de 7 s refusé : 3, 5 ou 10 s seulement.\n");
     std::vector<std::string> erreurs;
     for (const auto& e : t.evenements.emis())
         if (e.nom == "captures://erreur") erreurs.push_back(e.charge.get<std::string>());
-    EXPECT_EQ(erreurs, (std::vector<std::string>{"Une capture différée est déjà en cours.", "Délai de 7 s refusé : 3, 5 ou 10 s seulement."}));
+    EXPECT_EQ(erreurs, (std::vector<std::string>{"Une capture différée est déjà en cours.",
+                                                 "Délai de 7 s refusé : 3, 5 ou 10 s seulement."}));
     annuler_capture_differee(*t.app);
     horloge.avancer(milliseconds(1000));
 }

@@ -41,7 +41,8 @@ TEST(DossierCaptures, Refus) {
     **etat.dossier.verrouiller() = fichier / "Captures";
     auto r = resoudre_dossier_captures(*t.app);
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().starts_with("Création de " + (fichier / "Captures").string() + " impossible : ")) << r.error();
+    EXPECT_TRUE(r.error().starts_with("Création de " + (fichier / "Captures").string() + " impossible : "))
+        << r.error();
     EXPECT_TRUE(t.asset.autorises().empty());
     std::filesystem::remove(fichier);
     EXPECT_TRUE(resoudre_dossier_captures(*t.app));

@@ -62,12 +62,15 @@ TEST_F(EcranEntier, DerniereZoneEnEchec) {
 
     ecrire_derniere_zone(*t.app, {10, 20, 300, 200, {-1920, 0}, {1920, 1080}, "HDMI-1", 2.0});
     ecran.liste[1].y = 100;  // moved
-    EXPECT_EQ(derniere_zone_en_echec(), "L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.");
+    EXPECT_EQ(derniere_zone_en_echec(),
+              "L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.");
     ecran.liste[1].y = 0;
     ecran.liste[1].largeur = 1600;  // resized
-    EXPECT_EQ(derniere_zone_en_echec(), "L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.");
+    EXPECT_EQ(derniere_zone_en_echec(),
+              "L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.");
     ecran.liste.pop_back();  // unplugged
-    EXPECT_EQ(derniere_zone_en_echec(), "L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.");
+    EXPECT_EQ(derniere_zone_en_echec(),
+              "L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.");
     EXPECT_TRUE(ecran.copies_faites().empty());
 
     ecran.erreur_moniteurs = "RandR muet";

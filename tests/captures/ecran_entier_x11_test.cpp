@@ -51,7 +51,8 @@ struct EcranEntierX11 : ::testing::Test {
     std::vector<std::string> noms_evenements() {
         std::vector<std::string> noms;
         for (const auto& e : t.evenements.emis())
-            if (e.nom == "captures://changee" || e.nom == "captures://erreur") noms.push_back(e.nom + " " + e.charge.dump());
+            if (e.nom == "captures://changee" || e.nom == "captures://erreur")
+                noms.push_back(e.nom + " " + e.charge.dump());
         return noms;
     }
 
@@ -87,7 +88,8 @@ TEST_F(EcranEntierX11, LeMoniteurSousLeCurseurEtLaFenetreDevant) {
     deux_moniteurs();
     char hote[256] = {};
     gethostname(hote, sizeof hote - 1);
-    client.definir_fenetre_active(client.creer_fenetre({"Rapport.odt — LibreOffice", "", "libreoffice", "libreoffice-writer", 0, hote}));
+    client.definir_fenetre_active(
+        client.creer_fenetre({"Rapport.odt — LibreOffice", "", "libreoffice", "libreoffice-writer", 0, hote}));
     struct Cas {
         int x, y;
         const char* ecran;
@@ -106,7 +108,9 @@ TEST_F(EcranEntierX11, LeMoniteurSousLeCurseurEtLaFenetreDevant) {
         EXPECT_EQ(capture["echelle"], 1.5);
         EXPECT_EQ(capture["fenetre"], "Rapport.odt — LibreOffice");
         EXPECT_EQ(capture["application"], "libreoffice-writer");
-        EXPECT_EQ(pixels_differents(origine(capture["id"].get<int64_t>()), decouper(motif, c.gauche, c.haut, c.largeur, c.hauteur)), 0u)
+        EXPECT_EQ(pixels_differents(origine(capture["id"].get<int64_t>()),
+                                    decouper(motif, c.gauche, c.haut, c.largeur, c.hauteur)),
+                  0u)
             << c.x << ", " << c.y;
     }
 }
@@ -120,8 +124,9 @@ TEST_F(EcranEntierX11, CopieRefuseeLaCaptureRestePriseEtLErreurPrecedeLAnnonce) 
     EXPECT_EQ(pixels_differents(origine(json_de(r)["id"].get<int64_t>()), motif), 0u);
     const auto noms = noms_evenements();
     ASSERT_EQ(noms.size(), 2u);
-    const std::string attendu = "Capture enregistrée, mais pas copiée : Copie dans le presse-papiers impossible : "
-                                "le presse-papiers est tenu par un autre programme";
+    const std::string attendu =
+        "Capture enregistrée, mais pas copiée : Copie dans le presse-papiers impossible : "
+        "le presse-papiers est tenu par un autre programme";
     EXPECT_EQ(noms[0], "captures://erreur " + JsonOrdonne(attendu).dump());
     EXPECT_EQ(noms[1], "captures://changee null");
     EXPECT_EQ(erreurs, "capture : " + attendu + "\n");
@@ -142,9 +147,12 @@ TEST_F(EcranEntierX11, DerniereZoneReprisePuisRefuseeQuandLEcranChange) {
     testing::internal::CaptureStderr();
     derniere_zone();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(noms_evenements().back(),
-              "captures://erreur " +
-                  JsonOrdonne("L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.").dump());
+    EXPECT_EQ(
+        noms_evenements().back(),
+        "captures://erreur " +
+            JsonOrdonne(
+                "L'écran de la dernière zone a changé (débranché, déplacé ou d'une autre taille) : rien n'est pris.")
+                .dump());
     EXPECT_FALSE(lire_capture(*t.app, 2));
 
     // Back in place under another name: taken again, recorded under the old name.

@@ -35,7 +35,8 @@ ImageRgba orientee_pas_a_pas(const ImageRgba& source, int orientation) {
             }
         return d;
     };
-    if (orientation & 4) i = placer(i, i.largeur, i.hauteur, [&](uint32_t x, uint32_t y) { return std::pair{i.largeur - 1 - x, y}; });
+    if (orientation & 4)
+        i = placer(i, i.largeur, i.hauteur, [&](uint32_t x, uint32_t y) { return std::pair{i.largeur - 1 - x, y}; });
     for (int q = 0; q < (orientation & 3); ++q) {
         const uint32_t w = i.largeur, h = i.hauteur;
         i = placer(i, h, w, [&](uint32_t x, uint32_t y) { return std::pair{h - 1 - y, x}; });
@@ -131,7 +132,9 @@ TEST_F(Edition, Recadrages) {
         {{{"x", 0}, {"y", 0}, {"largeur", 0}, {"hauteur", 300}}, hors, {}},
         {{{"x", 4294967295u}, {"y", 0}, {"largeur", 2}, {"hauteur", 3}}, hors, {}},
         {{{"x", 0}, {"y", 299}, {"largeur", 1}, {"hauteur", 2}}, hors, {}},
-        {{{"x", 10}, {"y", 20}, {"largeur", 30}, {"hauteur", 40}, {"z", "ignoré"}}, "", R"({"hauteur":40,"largeur":30,"x":10,"y":20})"},
+        {{{"x", 10}, {"y", 20}, {"largeur", 30}, {"hauteur", 40}, {"z", "ignoré"}},
+         "",
+         R"({"hauteur":40,"largeur":30,"x":10,"y":20})"},
         {Json::array({0, 0, 1, 1}), "Le recadrage est un objet { x, y, largeur, hauteur }.", {}},
         {Json("0,0,1,1"), "Le recadrage est un objet { x, y, largeur, hauteur }.", {}},
         {{{"x", 1.5}, {"y", 0}, {"largeur", 1}, {"hauteur", 1}}, "Recadrage illisible : ", {}},
@@ -149,7 +152,8 @@ TEST_F(Edition, Recadrages) {
         }
     }
     // The last accepted crop: the pixels of the turned image it keeps.
-    ASSERT_TRUE(modifier({{"orientation", 1}, {"recadrage", {{"x", 10}, {"y", 20}, {"largeur", 30}, {"hauteur", 40}}}}));
+    ASSERT_TRUE(
+        modifier({{"orientation", 1}, {"recadrage", {{"x", 10}, {"y", 20}, {"largeur", 30}, {"hauteur", 40}}}}));
     const ImageRgba tournee = orientee_pas_a_pas(image, 1);
     const ImageRgba coupe = rendu();
     ASSERT_EQ(coupe.largeur, 30u);
@@ -169,17 +173,25 @@ TEST_F(Edition, Fonds) {
         {{{"couleurs", {"#AAbbCC", "#000000"}}, {"marge", 25}, {"arrondi", 10}, {"ombre", true}},
          "",
          R"({"arrondi":10,"couleurs":["#AAbbCC","#000000"],"marge":25,"ombre":true})"},
-        {Json::array({{"#000000", "#ffffff"}, 1, 2, false}), "", R"({"arrondi":2,"couleurs":["#000000","#ffffff"],"marge":1,"ombre":false})"},
-        {{{"couleurs", {"#000000", "#ffffff"}}, {"marge", 1}, {"arrondi", 2}, {"ombre", false}, {"z", 1}}, "Fond illisible : ", {}},
-        {{{"couleurs", {"#000000", "#ffffff", "#ffffff"}}, {"marge", 1}, {"arrondi", 2}, {"ombre", false}}, "Fond illisible : ", {}},
+        {Json::array({{"#000000", "#ffffff"}, 1, 2, false}), "",
+         R"({"arrondi":2,"couleurs":["#000000","#ffffff"],"marge":1,"ombre":false})"},
+        {{{"couleurs", {"#000000", "#ffffff"}}, {"marge", 1}, {"arrondi", 2}, {"ombre", false}, {"z", 1}},
+         "Fond illisible : ",
+         {}},
+        {{{"couleurs", {"#000000", "#ffffff", "#ffffff"}}, {"marge", 1}, {"arrondi", 2}, {"ombre", false}},
+         "Fond illisible : ",
+         {}},
         {{{"couleurs", {"#000000", "#ffffff"}}, {"marge", 1}, {"arrondi", 2}}, "Fond illisible : ", {}},
         {Json("#000000"), "Fond illisible : ", {}},
         {{{"couleurs", {"#000000", "#fffffg"}}, {"marge", 1}, {"arrondi", 2}, {"ombre", false}},
-         "Les couleurs du fond s'écrivent #rrggbb.", {}},
+         "Les couleurs du fond s'écrivent #rrggbb.",
+         {}},
         {{{"couleurs", {"#000000", "#ffffff"}}, {"marge", 26}, {"arrondi", 2}, {"ombre", false}},
-         "La marge du fond va de 0 à 25, son arrondi de 0 à 10.", {}},
+         "La marge du fond va de 0 à 25, son arrondi de 0 à 10.",
+         {}},
         {{{"couleurs", {"#000000", "#ffffff"}}, {"marge", 0}, {"arrondi", 11}, {"ombre", false}},
-         "La marge du fond va de 0 à 25, son arrondi de 0 à 10.", {}},
+         "La marge du fond va de 0 à 25, son arrondi de 0 à 10.",
+         {}},
     };
     for (const auto& c : cas) {
         auto r = modifier({{"fond", c.fond}});
@@ -199,8 +211,9 @@ TEST_F(Edition, Fonds) {
 }
 
 TEST_F(Edition, EditionNeutreEtTraces) {
-    ASSERT_TRUE(modifier({{"fond", {{"couleurs", {"#000000", "#ffffff"}}, {"marge", 5}, {"arrondi", 2}, {"ombre", true}}},
-                          {"recadrage", {{"x", 1}, {"y", 1}, {"largeur", 5}, {"hauteur", 5}}}}));
+    ASSERT_TRUE(
+        modifier({{"fond", {{"couleurs", {"#000000", "#ffffff"}}, {"marge", 5}, {"arrondi", 2}, {"ombre", true}}},
+                  {"recadrage", {{"x", 1}, {"y", 1}, {"largeur", 5}, {"hauteur", 5}}}}));
     const auto avant = t.evenements.compter("captures://changee");
     auto r = modifier({{"formes", Json::array({{{"type", "etape"}, {"x", 1}, {"y", 2}, {"numero", 3}}})}});
     ASSERT_TRUE(r) << r.error();
@@ -209,7 +222,8 @@ TEST_F(Edition, EditionNeutreEtTraces) {
     EXPECT_EQ(colonne("recadrage"), std::nullopt);
     EXPECT_EQ(colonne("fond"), std::nullopt);
     const std::string modifie_le = test::json_de(r)["modifieLe"];
-    EXPECT_TRUE(std::regex_match(modifie_le, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})"))) << modifie_le;
+    EXPECT_TRUE(std::regex_match(modifie_le, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})")))
+        << modifie_le;
     EXPECT_EQ(colonne("modifie_le"), modifie_le);
     EXPECT_EQ(t.evenements.compter("captures://changee"), avant + 1);
 }
@@ -218,7 +232,8 @@ TEST_F(Edition, ImageAnnotee) {
     // The page sends the oriented image with its shapes: used as it is,
     // then cropped.
     const ImageRgba annotee = test::image_motif(200, 300, 7);
-    auto r = modifier({{"orientation", 3}, {"rendu", test::base64(*encoder_png(annotee))},
+    auto r = modifier({{"orientation", 3},
+                       {"rendu", test::base64(*encoder_png(annotee))},
                        {"recadrage", {{"x", 0}, {"y", 0}, {"largeur", 200}, {"hauteur", 1}}}});
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(rendu().pixels, std::vector<uint8_t>(annotee.pixels.begin(), annotee.pixels.begin() + 800));
@@ -232,11 +247,14 @@ TEST_F(Edition, VideoInconnueEtHorsDuDossier) {
     {
         auto g = t.app->etat<AppState>().base.verrouiller();
         video = *inserer_capture(**g, {Horloge::now(), "/videos/v.mp4", 10, 10, {}, "[]", "", 5000});
-        ailleurs = *inserer_capture(**g, {Horloge::now(), "/ailleurs/a.png", 10, 10, {}, "[]", std::nullopt, std::nullopt});
+        ailleurs =
+            *inserer_capture(**g, {Horloge::now(), "/ailleurs/a.png", 10, 10, {}, "[]", std::nullopt, std::nullopt});
     }
     const Json fond = {{"couleurs", {"#000000", "#ffffff"}}, {"marge", 1}, {"arrondi", 2}, {"ombre", false}};
-    EXPECT_EQ(t.appeler("captures_modifier", {{"id", video}, {"formes", Json::array()}, {"orientation", 0}, {"fond", fond}}).error(),
-              "Une vidéo ne s'annote pas et ne s'épingle pas.");
+    EXPECT_EQ(
+        t.appeler("captures_modifier", {{"id", video}, {"formes", Json::array()}, {"orientation", 0}, {"fond", fond}})
+            .error(),
+        "Une vidéo ne s'annote pas et ne s'épingle pas.");
     EXPECT_EQ(t.appeler("captures_modifier", {{"id", 77}, {"formes", Json::array()}, {"orientation", 0}}).error(),
               "Capture 77 introuvable.");
     EXPECT_EQ(t.appeler("captures_modifier", {{"id", ailleurs}, {"formes", Json::array()}, {"orientation", 0}}).error(),

@@ -27,8 +27,10 @@ std::vector<uint8_t> filtres(const std::vector<uint8_t>& png, uint32_t largeur, 
     size_t i = 8;
     std::vector<uint8_t> z;
     while (i + 12 <= png.size()) {
-        const uint32_t n = (uint32_t(png[i]) << 24) | (uint32_t(png[i + 1]) << 16) | (uint32_t(png[i + 2]) << 8) | png[i + 3];
-        if (std::string(reinterpret_cast<const char*>(&png[i + 4]), 4) == "IDAT") z.insert(z.end(), &png[i + 8], &png[i + 8] + n);
+        const uint32_t n =
+            (uint32_t(png[i]) << 24) | (uint32_t(png[i + 1]) << 16) | (uint32_t(png[i + 2]) << 8) | png[i + 3];
+        if (std::string(reinterpret_cast<const char*>(&png[i + 4]), 4) == "IDAT")
+            z.insert(z.end(), &png[i + 8], &png[i + 8] + n);
         i += 12ull + n;
     }
     std::vector<uint8_t> brut(static_cast<size_t>(hauteur) * (4ull * largeur + 1));
@@ -167,7 +169,8 @@ TEST(FichiersCapture, LectureDImage) {
               "Lecture de " + (d / "texte.png").string() + " impossible : format d'image non reconnu");
     auto absent = lire_image_fichier(d / "absent.png");
     ASSERT_FALSE(absent);
-    EXPECT_TRUE(absent.error().starts_with("Lecture de " + (d / "absent.png").string() + " impossible : ")) << absent.error();
+    EXPECT_TRUE(absent.error().starts_with("Lecture de " + (d / "absent.png").string() + " impossible : "))
+        << absent.error();
     // Truncated PNG.
     auto png = test::png_a_la_main(3, 3, 8, 2, std::vector<uint8_t>(27, 9));
     png.resize(png.size() - 20);

@@ -62,8 +62,9 @@ struct FichiersCaptures : ::testing::Test {
 
     int64_t lignes(int64_t id) {
         auto g = t.app->etat<AppState>().base.verrouiller();
-        auto q = (*g)->preparer("SELECT (SELECT count(*) FROM captures WHERE id = ?1) + "
-                                "(SELECT count(*) FROM captures_fts WHERE rowid = ?1)");
+        auto q = (*g)->preparer(
+            "SELECT (SELECT count(*) FROM captures WHERE id = ?1) + "
+            "(SELECT count(*) FROM captures_fts WHERE rowid = ?1)");
         q->lier(1, id);
         (void)q->pas();
         return q->entier(0);
@@ -90,7 +91,8 @@ TEST_F(FichiersCaptures, SupprimerDeplaceLesFichiersDansLaCorbeilleEtEffaceLesDe
         EXPECT_FALSE(fs::exists(f)) << f;
         EXPECT_TRUE(fs::exists(dossier / "corbeille" / nom(f))) << f;
     }
-    EXPECT_EQ(test::lire_octets(dossier / "corbeille" / nom(image.rendu)), test::lire_octets(dossier / "corbeille" / nom(image.origine)))
+    EXPECT_EQ(test::lire_octets(dossier / "corbeille" / nom(image.rendu)),
+              test::lire_octets(dossier / "corbeille" / nom(image.origine)))
         << "the rendered image of a capture without edits is its source";
     EXPECT_EQ(t.evenements.compter("captures://changee"), 1u);
 
@@ -216,6 +218,7 @@ TEST_F(FichiersCaptures, MontrerUnFichierEtLeMenuDeLaCapture) {
     // Through the menu, a missing file is reported the same way.
     traiter_menu(*t.app, "capture-menu-montrer@" + std::to_string(image.id));
     ASSERT_TRUE(test::attendre_que([&] { return t.evenements.compter("captures://erreur") == 2; }));
-    EXPECT_EQ(t.evenements.emis().back().charge.get<std::string>().rfind("Ouverture du gestionnaire de fichiers impossible : ", 0),
+    EXPECT_EQ(t.evenements.emis().back().charge.get<std::string>().rfind(
+                  "Ouverture du gestionnaire de fichiers impossible : ", 0),
               0u);
 }

@@ -47,19 +47,25 @@ TEST(Formes, RefusDansLOrdreDesTests) {
         // A bad colour or size is reported before an unknown type.
         {R"([{"type":"nuage","couleur":"#12345"}])", "Forme 1 refusée : la couleur s'écrit #rrggbb."},
         {R"([{"type":"nuage","taille":4}])", "Forme 1 refusée : la taille vaut 1, 2 ou 3."},
-        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"couleur":null}])", "Forme 1 refusée : la couleur s'écrit #rrggbb."},
-        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"couleur":" #123456"}])", "Forme 1 refusée : la couleur s'écrit #rrggbb."},
+        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"couleur":null}])",
+         "Forme 1 refusée : la couleur s'écrit #rrggbb."},
+        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"couleur":" #123456"}])",
+         "Forme 1 refusée : la couleur s'écrit #rrggbb."},
         {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"couleur":"#ABCDEF","taille":3}])", ""},
-        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"taille":2.0}])", "Forme 1 refusée : la taille vaut 1, 2 ou 3."},
+        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"taille":2.0}])",
+         "Forme 1 refusée : la taille vaut 1, 2 ou 3."},
         {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"taille":0}])", "Forme 1 refusée : la taille vaut 1, 2 ou 3."},
-        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"taille":-2}])", "Forme 1 refusée : la taille vaut 1, 2 ou 3."},
+        {R"([{"type":"ligne","x1":0,"y1":0,"x2":0,"y2":0,"taille":-2}])",
+         "Forme 1 refusée : la taille vaut 1, 2 ou 3."},
         {R"([{"type":"Fleche"}])", "Forme 1 refusée : type « Fleche » inconnu."},
         {R"([{"type":"flèche"}])", "Forme 1 refusée : type « flèche » inconnu."},
         {R"([{"type":""}])", "Forme 1 refusée : type «  » inconnu."},
         {R"([{"type":"fleche","x1":1,"y1":2,"x2":3}])", "Forme 1 refusée : « y2 » manque ou n'est pas un nombre."},
-        {R"([{"type":"fleche","x1":"1","y1":2,"x2":3,"y2":4}])", "Forme 1 refusée : « x1 » manque ou n'est pas un nombre."},
+        {R"([{"type":"fleche","x1":"1","y1":2,"x2":3,"y2":4}])",
+         "Forme 1 refusée : « x1 » manque ou n'est pas un nombre."},
         {R"([{"type":"rectangle","x":-1.5,"y":2e3,"largeur":3,"hauteur":4}])", ""},
-        {R"([{"type":"ellipse","x":1,"y":2,"hauteur":4}])", "Forme 1 refusée : « largeur » manque ou n'est pas un nombre."},
+        {R"([{"type":"ellipse","x":1,"y":2,"hauteur":4}])",
+         "Forme 1 refusée : « largeur » manque ou n'est pas un nombre."},
         {R"([{"type":"texte","texte":"a"}])", "Forme 1 refusée : « x » manque ou n'est pas un nombre."},
         {R"([{"type":"texte","x":0,"y":0}])", "Forme 1 refusée : le texte compte de 1 à 500 caractères."},
         {R"([{"type":"texte","x":0,"y":0,"texte":""}])", "Forme 1 refusée : le texte compte de 1 à 500 caractères."},
@@ -69,10 +75,13 @@ TEST(Formes, RefusDansLOrdreDesTests) {
         {R"([{"type":"etape","x":0,"y":0,"numero":1000}])", "Forme 1 refusée : le numéro d'une étape va de 1 à 999."},
         {R"([{"type":"etape","x":0,"y":0,"numero":1.0}])", "Forme 1 refusée : le numéro d'une étape va de 1 à 999."},
         {R"([{"type":"tampon","x":0,"y":0,"symbole":"🇫🇷"}])", ""},
-        {R"([{"type":"tampon","x":0,"y":0,"symbole":"a\tb"}])", "Forme 1 refusée : le symbole d'un tampon compte de 1 à 16 caractères."},
-        {R"([{"type":"tampon","x":0,"y":0,"symbole":"a\u0085"}])", "Forme 1 refusée : le symbole d'un tampon compte de 1 à 16 caractères."},
+        {R"([{"type":"tampon","x":0,"y":0,"symbole":"a\tb"}])",
+         "Forme 1 refusée : le symbole d'un tampon compte de 1 à 16 caractères."},
+        {R"([{"type":"tampon","x":0,"y":0,"symbole":"a\u0085"}])",
+         "Forme 1 refusée : le symbole d'un tampon compte de 1 à 16 caractères."},
         {R"([{"type":"tampon","x":0,"y":0,"symbole":"éééééééééééééééé"}])", ""},
-        {R"([{"type":"tampon","x":0,"y":0,"symbole":"ééééééééééééééééé"}])", "Forme 1 refusée : le symbole d'un tampon compte de 1 à 16 caractères."},
+        {R"([{"type":"tampon","x":0,"y":0,"symbole":"ééééééééééééééééé"}])",
+         "Forme 1 refusée : le symbole d'un tampon compte de 1 à 16 caractères."},
         {R"([{"type":"crayon"}])", "Forme 1 refusée : un crayon porte une liste de points."},
         {R"([{"type":"crayon","points":"1,2"}])", "Forme 1 refusée : un crayon porte une liste de points."},
         {R"([{"type":"crayon","points":[1,2]}])", ""},
@@ -92,7 +101,9 @@ TEST(Formes, LimitesDeTaille) {
     // 501 are refused whatever their content.
     EXPECT_EQ(refus(liste_de(501, Json(3))), "Trop de formes sur une seule capture (500 au plus).");
 
-    const auto texte = [](const std::string& t) { return Json::array({{{"type", "texte"}, {"x", 0}, {"y", 0}, {"texte", t}}}); };
+    const auto texte = [](const std::string& t) {
+        return Json::array({{{"type", "texte"}, {"x", 0}, {"y", 0}, {"texte", t}}});
+    };
     EXPECT_EQ(refus(texte(repete("é", 500))), "");  // 1000 bytes, 500 characters
     EXPECT_EQ(refus(texte(repete("é", 501))), "Forme 1 refusée : le texte compte de 1 à 500 caractères.");
 
@@ -110,14 +121,16 @@ TEST(Formes, LimitesDeTaille) {
 
 TEST(Formes, TexteStockeCanonique) {
     // Members sorted by name, compact, unknown members kept.
-    EXPECT_EQ(*valider_formes(j(R"([ {"type":"fleche", "x1":1, "y1":2.5, "x2":3, "y2":4, "couleur":"#aBcDeF", "id":"z"} ])")),
-              R"([{"couleur":"#aBcDeF","id":"z","type":"fleche","x1":1,"x2":3,"y1":2.5,"y2":4}])");
+    EXPECT_EQ(
+        *valider_formes(j(R"([ {"type":"fleche", "x1":1, "y1":2.5, "x2":3, "y2":4, "couleur":"#aBcDeF", "id":"z"} ])")),
+        R"([{"couleur":"#aBcDeF","id":"z","type":"fleche","x1":1,"x2":3,"y1":2.5,"y2":4}])");
     EXPECT_EQ(*valider_formes(Json::array()), "[]");
 }
 
 TEST(Formes, CouleurHex) {
     for (const char* oui : {"#1a2B3c", "#000000", "#FFFFFF"}) EXPECT_TRUE(est_couleur_hex(oui)) << oui;
-    for (const char* non : {"1a2b3c", "#1a2b3", "#1a2b3cd", "#ggg000", "#fff", "#1a2b3c ", " #1a2b3c", "", "#1a2b3\xc3\xa9"})
+    for (const char* non :
+         {"1a2b3c", "#1a2b3", "#1a2b3cd", "#ggg000", "#fff", "#1a2b3c ", " #1a2b3c", "", "#1a2b3\xc3\xa9"})
         EXPECT_FALSE(est_couleur_hex(non)) << non;
 }
 

@@ -25,11 +25,21 @@ TEST(GeometrieEcrans, MoniteurSousLePoint) {
         std::optional<size_t> attendu;
     };
     const std::vector<Cas> cas = {
-        {0, 0, 1},           {1919, 1079, 1},      {1920, 0, 2},           {-1, 0, 0},
-        {-1280, -200, 0},    {-1281, 0, 1},        // left of everything: primary
-        {-5, 823, 0},        {-5, 824, 1},         {-5, 900, 1},           // gap under the left monitor
-        {2000, 899, 2},      {2000, 900, 1},       // gap under the right monitor
-        {4799, 0, 2},        {4800, 0, 1},         {INT32_MAX, INT32_MAX, 1}, {INT32_MIN, INT32_MIN, 1},
+        {0, 0, 1},
+        {1919, 1079, 1},
+        {1920, 0, 2},
+        {-1, 0, 0},
+        {-1280, -200, 0},
+        {-1281, 0, 1},  // left of everything: primary
+        {-5, 823, 0},
+        {-5, 824, 1},
+        {-5, 900, 1},  // gap under the left monitor
+        {2000, 899, 2},
+        {2000, 900, 1},  // gap under the right monitor
+        {4799, 0, 2},
+        {4800, 0, 1},
+        {INT32_MAX, INT32_MAX, 1},
+        {INT32_MIN, INT32_MIN, 1},
     };
     for (const auto& c : cas) EXPECT_EQ(moniteur_sous_point(TROIS, c.x, c.y), c.attendu) << c.x << ", " << c.y;
 }

@@ -22,9 +22,9 @@ TEST(IndexRecherche, MotsDuJour) {
         {"2024-02-29", "2024-02-29 29/02/2024 février 2024"},
         {"2025-02-29T00:00:00", ""},  // no such day
         {"2025-13-01T00:00:00", ""},
-        {"2025-03-0", ""},            // too short
+        {"2025-03-0", ""},  // too short
         {"2025/03/07T00", ""},
-        {"2025-03-07\x80", ""},       // the tenth byte does not end a character
+        {"2025-03-07\x80", ""},  // the tenth byte does not end a character
         {"2025-03-07", "2025-03-07 07/03/2025 mars 2025"},
     };
     for (const auto& c : cas) EXPECT_EQ(jour_de_cree_le(c.cree_le), c.jour) << c.cree_le;

@@ -17,7 +17,8 @@ TEST(CopierCouleur, CodeVerifieEtCopieTelQuel) {
     EXPECT_FALSE(t.presse_papiers.hors_du_fil_principal());
 
     for (const char* mauvaise : {"1a2b3c", "#1a2b3", "#1a2b3cd", "#ggg000"})
-        EXPECT_EQ(t.appeler("captures_copier_couleur", {{"couleur", mauvaise}}).error(), "Une couleur s'écrit #rrggbb.") << mauvaise;
+        EXPECT_EQ(t.appeler("captures_copier_couleur", {{"couleur", mauvaise}}).error(), "Une couleur s'écrit #rrggbb.")
+            << mauvaise;
     EXPECT_EQ(t.presse_papiers.copies(), 1);
 
     t.presse_papiers.refus = "occupé";

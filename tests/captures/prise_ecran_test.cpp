@@ -20,7 +20,8 @@ struct PriseEcran : ::testing::Test {
     EcranFaux ecran;
     PriseEcran() {
         t.app->definir_ecran(ecran, ecran);
-        ecran.liste = {{"GAUCHE", -1280, -200, 1280, 1024, 1.0, false}, {"CENTRE", 0, 0, 1920, 1080, 1.0, true},
+        ecran.liste = {{"GAUCHE", -1280, -200, 1280, 1024, 1.0, false},
+                       {"CENTRE", 0, 0, 1920, 1080, 1.0, true},
                        {"DROITE", 1920, 0, 2880, 900, 1.5, false}};
         ecran.premier_plan = 7;
         ecran.fenetres[7] = {"Notes — Éditeur", "Gedit", false};
@@ -37,13 +38,9 @@ TEST_F(PriseEcran, MoniteurEtFenetreSousLeCurseur) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::vector<Cas> cas = {
-        {-0.5, -0.5, "CENTRE"},  // truncated toward zero: 0, 0
-        {-1.0, 0, "GAUCHE"},
-        {1920.9, 10, "DROITE"},
-        {2500, 950, "CENTRE"},   // gap under the short monitor
-        {nan, nan, "CENTRE"},
-        {inf, -inf, "CENTRE"},
-        {1e300, 5, "CENTRE"},
+        {-0.5, -0.5, "CENTRE"},                                                 // truncated toward zero: 0, 0
+        {-1.0, 0, "GAUCHE"},    {1920.9, 10, "DROITE"}, {2500, 950, "CENTRE"},  // gap under the short monitor
+        {nan, nan, "CENTRE"},   {inf, -inf, "CENTRE"},  {1e300, 5, "CENTRE"},
     };
     for (const auto& c : cas) {
         ecran.curseur = {c.x, c.y};
@@ -100,8 +97,10 @@ TEST_F(PriseEcran, CopieDuMoniteurEntier) {
     EXPECT_TRUE(std::equal(image->pixels.begin(), image->pixels.begin() + 4, EcranFaux::pixel_a(-1280, -200).begin()));
     EXPECT_TRUE(std::equal(image->pixels.end() - 4, image->pixels.end(), EcranFaux::pixel_a(-1, 823).begin()));
 
-    EXPECT_EQ(capturer_ecran(*t.app, 1919, 1079).error(), "Écran introuvable : aucun écran ne contient le point 1920, 1080");
-    EXPECT_EQ(capturer_ecran(*t.app, INT32_MAX, 0).error(), "Écran introuvable : aucun écran ne contient le point 2147483648, 1");
+    EXPECT_EQ(capturer_ecran(*t.app, 1919, 1079).error(),
+              "Écran introuvable : aucun écran ne contient le point 1920, 1080");
+    EXPECT_EQ(capturer_ecran(*t.app, INT32_MAX, 0).error(),
+              "Écran introuvable : aucun écran ne contient le point 2147483648, 1");
     ecran.erreur_copie = "XGetImage : BadMatch";
     EXPECT_EQ(capturer_ecran(*t.app, 0, 0).error(), "Capture de l'écran impossible : XGetImage : BadMatch");
 }
@@ -125,8 +124,11 @@ TEST(FenetresExclues, CacheesPendantLaCopieSeulementSiVisibles) {
         t.app->definir_ecran(ecran, ecran);
         t.app->definir_fenetres(fenetres);
         // The thumbnail stack is put away; the main window is never excluded.
-        const std::map<std::string, bool> avant = {
-            {"pastille", true}, {"vignettes", false}, {"video-barre", true}, {"capture-selection", true}, {"principale", true}};
+        const std::map<std::string, bool> avant = {{"pastille", true},
+                                                   {"vignettes", false},
+                                                   {"video-barre", true},
+                                                   {"capture-selection", true},
+                                                   {"principale", true}};
         for (const auto& [label, visible] : avant) {
             OptionsFenetre o;
             o.label = label;
@@ -153,7 +155,8 @@ TEST(FenetresExclues, CacheesPendantLaCopieSeulementSiVisibles) {
         }
         t.boucle.pomper();
         EXPECT_EQ(etat(), avant) << c.nom;
-        for (const auto& appel : fenetres.journal) EXPECT_NE(appel.rfind("montrer ", 0), 0u) << "focus pris : " << appel;
+        for (const auto& appel : fenetres.journal)
+            EXPECT_NE(appel.rfind("montrer ", 0), 0u) << "focus pris : " << appel;
     }
 }
 

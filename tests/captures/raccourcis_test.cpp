@@ -69,13 +69,14 @@ TEST(Raccourcis, DemarrageSansReglagesPrendLesDefauts) {
     EXPECT_EQ(r.faux.touches_tenues(), (std::set<std::string>{"3:KeyS", "3:KeyR", "3:KeyT", "3:KeyF", "3:KeyP"}));
     EXPECT_EQ(r.faux.boutons_tenus(), std::vector<std::string>{"2:5"});
     const auto e = r.etats();
-    EXPECT_EQ(e.dump(),
-              R"({"principal":{"type":"clavier","combinaison":"Ctrl+Alt+S","defautType":"clavier","defaut":"Ctrl+Alt+S","etat":"enregistre","motif":null},)"
-              R"("secondaire":{"type":"souris","combinaison":"Alt+Bouton5","defautType":"souris","defaut":"Alt+Bouton5","etat":"enregistre","motif":null},)"
-              R"("derniere":{"type":"clavier","combinaison":"Ctrl+Alt+R","defautType":"clavier","defaut":"Ctrl+Alt+R","etat":"enregistre","motif":null},)"
-              R"("texte":{"type":"clavier","combinaison":"Ctrl+Alt+T","defautType":"clavier","defaut":"Ctrl+Alt+T","etat":"enregistre","motif":null},)"
-              R"("video":{"type":"clavier","combinaison":"Ctrl+Alt+F","defautType":"clavier","defaut":"Ctrl+Alt+F","etat":"enregistre","motif":null},)"
-              R"("ecran":{"type":"clavier","combinaison":"Ctrl+Alt+P","defautType":"clavier","defaut":"Ctrl+Alt+P","etat":"enregistre","motif":null}})");
+    EXPECT_EQ(
+        e.dump(),
+        R"({"principal":{"type":"clavier","combinaison":"Ctrl+Alt+S","defautType":"clavier","defaut":"Ctrl+Alt+S","etat":"enregistre","motif":null},)"
+        R"("secondaire":{"type":"souris","combinaison":"Alt+Bouton5","defautType":"souris","defaut":"Alt+Bouton5","etat":"enregistre","motif":null},)"
+        R"("derniere":{"type":"clavier","combinaison":"Ctrl+Alt+R","defautType":"clavier","defaut":"Ctrl+Alt+R","etat":"enregistre","motif":null},)"
+        R"("texte":{"type":"clavier","combinaison":"Ctrl+Alt+T","defautType":"clavier","defaut":"Ctrl+Alt+T","etat":"enregistre","motif":null},)"
+        R"("video":{"type":"clavier","combinaison":"Ctrl+Alt+F","defautType":"clavier","defaut":"Ctrl+Alt+F","etat":"enregistre","motif":null},)"
+        R"("ecran":{"type":"clavier","combinaison":"Ctrl+Alt+P","defautType":"clavier","defaut":"Ctrl+Alt+P","etat":"enregistre","motif":null}})");
     // Nothing is written: a default is not stored.
     EXPECT_EQ(r.reglage("captures_declencheur"), "");
 }
@@ -152,7 +153,8 @@ TEST(Raccourcis, ReglerStockeDiffuseEtRefuse) {
 
     const std::vector<std::pair<Json, std::string>> refus = {
         {regler("principal", "aucun", ""), "Le raccourci principal ne peut pas être retiré."},
-        {regler("texte", "clavier", "Ctrl+Alt+R"), "Cette combinaison est déjà celle du raccourci de la dernière zone."},
+        {regler("texte", "clavier", "Ctrl+Alt+R"),
+         "Cette combinaison est déjà celle du raccourci de la dernière zone."},
         {regler("ecran", "clavier", "ctrl+alt+shift+k"), "Cette combinaison est déjà celle du raccourci principal."},
         {regler("derniere", "clavier", "Ctrl+S"),
          "Il faut au moins deux touches parmi Ctrl, Alt, Maj et Win, dont Ctrl, Alt ou Win, puis une touche : avec une "
@@ -160,13 +162,15 @@ TEST(Raccourcis, ReglerStockeDiffuseEtRefuse) {
         {regler("tertiaire", "clavier", "Ctrl+Alt+U"), "Case de raccourci inconnue : tertiaire"},
         {regler("texte", "Souris", "Alt+Bouton5"), "Type de raccourci inconnu : Souris"},
     };
-    for (const auto& [args, message] : refus) EXPECT_EQ(r.refus("captures_regler_raccourci", args), message) << args.dump();
+    for (const auto& [args, message] : refus)
+        EXPECT_EQ(r.refus("captures_regler_raccourci", args), message) << args.dump();
     EXPECT_EQ(r.etats()["texte"]["combinaison"], "Ctrl+Alt+T");
     EXPECT_EQ(r.reglage("captures_declencheur_texte"), "");
     // A keyboard combination never clashes with a mouse one; the same
     // combination again is accepted.
     r.appeler("captures_regler_raccourci", regler("secondaire", "souris", "Ctrl+Alt+Molette"));
-    EXPECT_EQ(r.appeler("captures_regler_raccourci", regler("derniere", "clavier", "Ctrl+Alt+R"))["derniere"]["etat"], "enregistre");
+    EXPECT_EQ(r.appeler("captures_regler_raccourci", regler("derniere", "clavier", "Ctrl+Alt+R"))["derniere"]["etat"],
+              "enregistre");
 }
 
 TEST(Raccourcis, EnregistrementRefuseRemetLAncien) {
@@ -193,7 +197,8 @@ TEST(Raccourcis, EcritureEchoueeRemetLEnregistrement) {
     r.demarrer();
     {
         auto base = r.t.app->etat<AppState>().base.verrouiller();
-        ASSERT_TRUE((*base)->executer("CREATE TRIGGER refus BEFORE INSERT ON reglages BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+        ASSERT_TRUE((*base)->executer(
+            "CREATE TRIGGER refus BEFORE INSERT ON reglages BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
     }
     const size_t avant = r.t.evenements.compter("captures://raccourci");
     const std::string e = r.refus("captures_regler_raccourci", regler("principal", "clavier", "Ctrl+Alt+K"));
@@ -216,7 +221,8 @@ TEST(Raccourcis, SuspensionRelacheToutEtUnReglageLaTermine) {
     // A wrong slot leaves the suspension; a refused change ends it.
     r.refus("captures_regler_raccourci", regler("autre", "clavier", "Ctrl+Alt+U"));
     EXPECT_TRUE(r.faux.touches_tenues().empty());
-    EXPECT_EQ(r.refus("captures_regler_raccourci", regler("texte", "clavier", "Ctrl+Alt+7")).substr(0, 17), "Ctrl+Alt avec cet");
+    EXPECT_EQ(r.refus("captures_regler_raccourci", regler("texte", "clavier", "Ctrl+Alt+7")).substr(0, 17),
+              "Ctrl+Alt avec cet");
     EXPECT_EQ(r.faux.touches_tenues().size(), 5u);
     EXPECT_EQ(r.faux.boutons_tenus(), std::vector<std::string>{"2:5"});
 
@@ -238,7 +244,8 @@ TEST(Raccourcis, UneToucheLanceLActionDeSaCase) {
         r.t.boucle.pomper();
         return r.nombre_lancees() == 3;
     }));
-    EXPECT_EQ(r.lancees, (std::vector<ModeSelection>{ModeSelection::texte, ModeSelection::video, ModeSelection::image}));
+    EXPECT_EQ(r.lancees,
+              (std::vector<ModeSelection>{ModeSelection::texte, ModeSelection::video, ModeSelection::image}));
 
     // Held elsewhere (a registration in progress): the press is dropped.
     {
@@ -275,7 +282,8 @@ TEST(Raccourcis, SondeDeDeveloppement) {
     Raccourcis normal;
     normal.demarrer();
     for (const char* a : {"etat", "nimporte"})
-        EXPECT_EQ(normal.refus("captures_sonde_souris", {{"action", a}}), "Sonde réservée à l'instance de développement.");
+        EXPECT_EQ(normal.refus("captures_sonde_souris", {{"action", a}}),
+                  "Sonde réservée à l'instance de développement.");
 
     Raccourcis r(true);
     r.demarrer();
@@ -294,7 +302,11 @@ TEST(Raccourcis, SondeDeDeveloppement) {
     ASSERT_TRUE(test::attendre_que([&] { return r.faux.boutons_tenus().empty(); }));
     EXPECT_EQ(r.appeler("captures_sonde_souris", {{"action", "etat"}})["pose"], true);
     r.faux.placer_pointeur(40, 30);
-    ASSERT_TRUE(test::attendre_que([&] { return r.appeler("captures_sonde_souris", {{"action", "etat"}})["reposes"] == 1; }, 10s));
+    ASSERT_TRUE(test::attendre_que(
+        [&] {
+            return r.appeler("captures_sonde_souris", {{"action", "etat"}})["reposes"] == 1;
+        },
+        10s));
     EXPECT_EQ(r.faux.boutons_tenus(), std::vector<std::string>{"2:5"});
 
     // The last mouse trigger replaced by a keyboard one: no grab is left.

@@ -30,7 +30,9 @@ struct Recherche : ::testing::Test {
     int64_t inserer(Horloge::time_point quand, const std::string& fenetre, const std::string& application,
                     std::optional<std::string> texte = std::nullopt) {
         auto g = t.app->etat<AppState>().base.verrouiller();
-        NouvelleLigne l{quand, "x/" + std::to_string(++n) + ".png", 10, 10, {"", fenetre, application, 1.0}, "[]", texte, std::nullopt};
+        NouvelleLigne l{
+            quand,       "x/" + std::to_string(++n) + ".png", 10, 10, {"", fenetre, application, 1.0}, "[]", texte,
+            std::nullopt};
         return *inserer_capture(**g, l);
     }
 
@@ -67,7 +69,8 @@ TEST(TermeRecherche, MotsCitesEtPrefixes) {
 TEST_F(Recherche, TableDesRecherches) {
     const auto mars = inserer(le(2025, 3, 7), "Facture EDF", "evince");
     const auto juillet = inserer(le(2024, 7, 3), "Été à la plage", "eog");
-    const auto aout = inserer(le(2023, 8, 15), "Rapport (final) \"v2\"", "libreoffice", "ordinateur: NOT prêt *étoile*");
+    const auto aout =
+        inserer(le(2023, 8, 15), "Rapport (final) \"v2\"", "libreoffice", "ordinateur: NOT prêt *étoile*");
     const auto mars2 = inserer(le(2026, 3, 7), "Notes de réunion", "gedit");
     const std::vector<int64_t> tout = {mars2, aout, juillet, mars};
 
@@ -157,7 +160,8 @@ TEST_F(Recherche, IdentifiantInconnuNeChangeRien) {
     EXPECT_EQ(colonne("SELECT fenetre || note FROM captures WHERE id = ?1", id), "Titre");
     EXPECT_EQ(colonne("SELECT count(*) FROM captures_fts WHERE rowid <> ?1", id), "0");
     EXPECT_EQ(colonne("SELECT fenetre || note FROM captures_fts WHERE rowid = ?1", id), "Titre");
-    EXPECT_EQ(t.appeler("captures_renommer", {{"id", 1.5}, {"titre", "x"}}).error().find("id") != std::string::npos, true);
+    EXPECT_EQ(t.appeler("captures_renommer", {{"id", 1.5}, {"titre", "x"}}).error().find("id") != std::string::npos,
+              true);
 }
 
 TEST_F(Recherche, EchecDeLIndexAnnuleLeTitre) {
@@ -170,7 +174,8 @@ TEST_F(Recherche, EchecDeLIndexAnnuleLeTitre) {
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().starts_with("Indexation du titre impossible : ")) << r.error();
     EXPECT_EQ(colonne("SELECT fenetre FROM captures WHERE id = ?1", id), "Titre");
-    EXPECT_TRUE(t.appeler("captures_lister", {{"recherche", "x"}}).error().starts_with("Lecture des captures impossible : "));
+    EXPECT_TRUE(
+        t.appeler("captures_lister", {{"recherche", "x"}}).error().starts_with("Lecture des captures impossible : "));
 }
 
 TEST_F(Recherche, UneNoteOuUnTitreEnvoyeAvantNeGagneJamais) {
@@ -182,8 +187,10 @@ TEST_F(Recherche, UneNoteOuUnTitreEnvoyeAvantNeGagneJamais) {
     ASSERT_TRUE(t.appeler("captures_renommer", {{"id", id}, {"titre", "Titre final"}}));
     auto& textes = t.app->etat<EtatCaptures>().textes;
     const auto cle = [&](const char* champ) { return std::to_string(id) + "/" + champ; };
-    ASSERT_TRUE(textes.ecrire(cle("note"), 1, "brouillon", [&](const std::string& v) { return ecrire_note_capture(*t.app, id, v); }));
-    ASSERT_TRUE(textes.ecrire(cle("titre"), 1, "Titre ancien", [&](const std::string& v) { return ecrire_titre_capture(*t.app, id, v); }));
+    ASSERT_TRUE(textes.ecrire(cle("note"), 1, "brouillon",
+                              [&](const std::string& v) { return ecrire_note_capture(*t.app, id, v); }));
+    ASSERT_TRUE(textes.ecrire(cle("titre"), 1, "Titre ancien",
+                              [&](const std::string& v) { return ecrire_titre_capture(*t.app, id, v); }));
     EXPECT_EQ(colonne("SELECT note FROM captures WHERE id = ?1", id), "texte final");
     EXPECT_EQ(colonne("SELECT note FROM captures_fts WHERE rowid = ?1", id), "texte final");
     EXPECT_EQ(colonne("SELECT fenetre FROM captures WHERE id = ?1", id), "Titre final");
@@ -193,9 +200,11 @@ TEST_F(Recherche, ReponseIdentiqueALArbreJson) {
     // Rows that stress the writing: escapes, control characters, invalid
     // UTF-8, every kind of scale, crops, backgrounds, shapes, videos.
     const char* const lignes[] = {
-        "'2026-12-14T20:15:30', '2026-12-14T20:16:00.250', '2026-12/a.png', 300, 200, 'HDMI-1', 1.25, 'Titre « é » \"cité\" \\ /', "
+        "'2026-12-14T20:15:30', '2026-12-14T20:16:00.250', '2026-12/a.png', 300, 200, 'HDMI-1', 1.25, 'Titre « é » "
+        "\"cité\" \\ /', "
         "'firefox', 'une\nnote\ttab\rcr' || char(1) || char(31) || char(127) || char(8) || char(12), "
-        "'[{\"type\":\"etape\",\"x\":1.5,\"y\":2,\"numero\":3,\"texte\":\"é\\u0001\"}]', '{\"x\":1,\"y\":2,\"largeur\":3,\"hauteur\":4}', "
+        "'[{\"type\":\"etape\",\"x\":1.5,\"y\":2,\"numero\":3,\"texte\":\"é\\u0001\"}]', "
+        "'{\"x\":1,\"y\":2,\"largeur\":3,\"hauteur\":4}', "
         "'lu', '{\"couleurs\":[\"#AABBCC\",\"#000000\"],\"marge\":5,\"arrondi\":2,\"ombre\":true}', NULL, 5",
         "'a', 'b', '/v/Pixomare/video.mp4', 1920, 1080, '', 2, '', '', '', '[]', NULL, '', NULL, 61000, 0",
         "'a', 'b', 'x/' || cast(x'ff' as text) || '.png', 1, 1, cast(x'c328' as text), 0.1, cast(x'eda080' as text), "
@@ -203,7 +212,8 @@ TEST_F(Recherche, ReponseIdentiqueALArbreJson) {
         "'[[\"#000000\",\"#ffffff\"],1,2,false]', NULL, 7",
         "'a', 'b', 'c.png', 1, 1, '', 1e-7, '', '', '', '[]', NULL, NULL, NULL, -5, 0",
         "'a', 'b', 'd.png', 4294967295, 0, '', 123456789012345678, '', '', '', '[]', NULL, NULL, NULL, NULL, 0",
-        "'a', 'b', 'e.png', 1, 1, '', -0.0, '', '', '', '[{\"b\":1e300,\"a\":[true,null,-0.5]}]', NULL, NULL, NULL, NULL, 0",
+        "'a', 'b', 'e.png', 1, 1, '', -0.0, '', '', '', '[{\"b\":1e300,\"a\":[true,null,-0.5]}]', NULL, NULL, NULL, "
+        "NULL, 0",
         "'a', 'b', 'f.png', 1, 1, '', 1e15, '', '', '', '[]', NULL, NULL, NULL, NULL, 0",
         "'a', 'b', 'g.png', 1, 1, '', 99999999999999.0, '', '', '', '[]', NULL, NULL, NULL, NULL, 0",
         "'a', 'b', 'h.png', 1, 1, '', 1.5e300, '', '', '', '[]', NULL, NULL, NULL, NULL, 0",
@@ -214,16 +224,19 @@ TEST_F(Recherche, ReponseIdentiqueALArbreJson) {
         auto g = t.app->etat<AppState>().base.verrouiller();
         for (const char* valeurs : lignes) {
             auto r = (*g)->executer(
-                std::string("INSERT INTO captures (cree_le, modifie_le, fichier, largeur, hauteur, ecran, echelle, fenetre, "
-                            "application, note, formes, recadrage, texte, fond, duree_ms, orientation) VALUES (") +
+                std::string(
+                    "INSERT INTO captures (cree_le, modifie_le, fichier, largeur, hauteur, ecran, echelle, fenetre, "
+                    "application, note, formes, recadrage, texte, fond, duree_ms, orientation) VALUES (") +
                 valeurs + ")");
             ASSERT_TRUE(r) << r.error() << " : " << valeurs;
         }
     }
-    for (int k = 0; k < 50; ++k) inserer(le(2025, 1 + k % 12, 1 + k % 28), "fenêtre " + std::to_string(k), "app", "texte lu");
+    for (int k = 0; k < 50; ++k)
+        inserer(le(2025, 1 + k % 12, 1 + k % 28), "fenêtre " + std::to_string(k), "app", "texte lu");
 
-    for (const std::optional<std::string>& recherche : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                        std::optional<std::string>("fenêtre"), std::optional<std::string>("rien")}) {
+    for (const std::optional<std::string>& recherche :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("fenêtre"),
+          std::optional<std::string>("rien")}) {
         const auto captures = lister_captures(*t.app, recherche);
         ASSERT_TRUE(captures) << captures.error();
         const std::string avant = ecrire_json(ecrire_captures_json(*captures));

@@ -8,7 +8,9 @@ using namespace pixomare;
 
 namespace {
 
-const uint8_t* px(const ImageRgba& i, uint32_t x, uint32_t y) { return &i.pixels[4ull * (static_cast<uint64_t>(y) * i.largeur + x)]; }
+const uint8_t* px(const ImageRgba& i, uint32_t x, uint32_t y) {
+    return &i.pixels[4ull * (static_cast<uint64_t>(y) * i.largeur + x)];
+}
 
 std::vector<uint8_t> rgba(const ImageRgba& i, uint32_t x, uint32_t y) {
     const uint8_t* p = px(i, x, y);
@@ -44,7 +46,8 @@ TEST(RenduFond, DegradeSurImageTransparente) {
     EXPECT_EQ(rgba(*r, 0, 0), (std::vector<uint8_t>{0, 0, 0, 255}));
     EXPECT_EQ(rgba(*r, 2, 2), (std::vector<uint8_t>{255, 255, 255, 255}));
     // t = 0.5 on the anti-diagonal: 127.5 rounds up.
-    for (auto [x, y] : {std::pair{1u, 1u}, {2u, 0u}, {0u, 2u}}) EXPECT_EQ(rgba(*r, x, y), (std::vector<uint8_t>{128, 128, 128, 255}));
+    for (auto [x, y] : {std::pair{1u, 1u}, {2u, 0u}, {0u, 2u}})
+        EXPECT_EQ(rgba(*r, x, y), (std::vector<uint8_t>{128, 128, 128, 255}));
     EXPECT_EQ(rgba(*r, 1, 0), (std::vector<uint8_t>{64, 64, 64, 255}));  // 63.75
 }
 

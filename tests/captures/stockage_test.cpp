@@ -102,8 +102,9 @@ TEST_F(Stockage, TroisFichiersLigneEtIndex) {
     EXPECT_FALSE(c.fond);
     {
         auto g = t.app->etat<AppState>().base.verrouiller();
-        auto q = (*g)->preparer("SELECT c.formes, c.texte IS NULL, f.rowid, f.note, f.fenetre, f.application, f.jour, f.texte "
-                                "FROM captures c JOIN captures_fts f ON f.rowid = c.id");
+        auto q = (*g)->preparer(
+            "SELECT c.formes, c.texte IS NULL, f.rowid, f.note, f.fenetre, f.application, f.jour, f.texte "
+            "FROM captures c JOIN captures_fts f ON f.rowid = c.id");
         ASSERT_TRUE(*q->pas());
         EXPECT_EQ(q->texte(0), R"([{"type":"ligne","x1":1,"x2":3,"y1":2,"y2":4}])");
         EXPECT_EQ(q->entier(1), 1);
@@ -183,9 +184,10 @@ TEST_F(Stockage, EchecDeLIndexNeLaisseRien) {
     // The index row of the new id already exists when ours is inserted.
     {
         auto g = t.app->etat<AppState>().base.verrouiller();
-        ASSERT_TRUE((*g)->executer("CREATE TRIGGER double AFTER INSERT ON captures BEGIN "
-                                   "INSERT INTO captures_fts (rowid, note, fenetre, application, jour, texte) "
-                                   "VALUES (NEW.id, '', '', '', '', ''); END"));
+        ASSERT_TRUE(
+            (*g)->executer("CREATE TRIGGER double AFTER INSERT ON captures BEGIN "
+                           "INSERT INTO captures_fts (rowid, note, fenetre, application, jour, texte) "
+                           "VALUES (NEW.id, '', '', '', '', ''); END"));
     }
     auto r = stocker(nouvelle(test::image_motif(30, 30)));
     ASSERT_FALSE(r);
@@ -239,7 +241,8 @@ TEST_F(Stockage, NomPrisPasseALaMillisecondeSuivante) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->fichier, nom_fichier_capture(instant + std::chrono::milliseconds(1)));
     EXPECT_EQ(r->instant, instant + std::chrono::milliseconds(1));
-    EXPECT_EQ(test::lire_octets(dossier / pris), (std::vector<uint8_t>{'i', 'n', 't', 'o', 'u', 'c', 'h', 'a', 'b', 'l', 'e'}));
+    EXPECT_EQ(test::lire_octets(dossier / pris),
+              (std::vector<uint8_t>{'i', 'n', 't', 'o', 'u', 'c', 'h', 'a', 'b', 'l', 'e'}));
     EXPECT_EQ(test::lire_octets(dossier / r->fichier), png);
 }
 
@@ -249,7 +252,8 @@ TEST_F(Stockage, StockagesSimultanesNEcrasentRien) {
     std::vector<std::future<Resultat<CaptureEnregistree>>> futurs;
     for (int i = 0; i < N; ++i) {
         auto n = nouvelle(test::image_motif(6, 4, static_cast<uint32_t>(i)));
-        futurs.push_back(t.app->runtime().bloquant([this, n = std::move(n)]() mutable { return enregistrer_capture(*t.app, std::move(n)); }));
+        futurs.push_back(t.app->runtime().bloquant(
+            [this, n = std::move(n)]() mutable { return enregistrer_capture(*t.app, std::move(n)); }));
     }
     std::set<std::string> origines;
     for (int i = 0; i < N; ++i) {
@@ -257,7 +261,8 @@ TEST_F(Stockage, StockagesSimultanesNEcrasentRien) {
         auto r = futurs[i].get();
         ASSERT_TRUE(r) << r.error();
         origines.insert(r->capture.origine);
-        EXPECT_EQ(lire_image_fichier(r->capture.origine)->pixels, test::image_motif(6, 4, static_cast<uint32_t>(i)).pixels);
+        EXPECT_EQ(lire_image_fichier(r->capture.origine)->pixels,
+                  test::image_motif(6, 4, static_cast<uint32_t>(i)).pixels);
     }
     EXPECT_EQ(origines.size(), static_cast<size_t>(N));
     EXPECT_EQ(fichiers().size(), 3u * N);

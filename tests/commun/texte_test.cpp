@@ -20,9 +20,12 @@ TEST(Texte, DecoupageAuxEspacesUnicode) {
         {"", {}},
         {" \t\n ", {}},
         {"facture mars", {"facture", "mars"}},
-        {"a\tb\nc\xC2\xA0" "d\xE3\x80\x80" "e", {"a", "b", "c", "d", "e"}},
+        {"a\tb\nc\xC2\xA0"
+         "d\xE3\x80\x80"
+         "e",
+         {"a", "b", "c", "d", "e"}},
         {"  a   b  ", {"a", "b"}},
-        {"x\xE2\x80\xAFy", {"x", "y"}},  // U+202F
+        {"x\xE2\x80\xAFy", {"x", "y"}},          // U+202F
         {"x\xE2\x80\x8By", {"x\xE2\x80\x8By"}},  // U+200B is not White_Space
     };
     for (const auto& c : cas) EXPECT_EQ(decouper_mots(c.texte), c.mots) << c.texte;
@@ -34,7 +37,10 @@ TEST(Texte, Rognage) {
     EXPECT_EQ(rogner(" \t "), "");
 
     EXPECT_EQ(rogner_espaces_tabulations(" \tExec = a\t \r"), "Exec = a");
-    EXPECT_EQ(rogner_espaces_tabulations("\xC2\xA0" "a\n"), "\xC2\xA0" "a\n");
+    EXPECT_EQ(rogner_espaces_tabulations("\xC2\xA0"
+                                         "a\n"),
+              "\xC2\xA0"
+              "a\n");
     EXPECT_EQ(rogner_espaces_tabulations("\ra"), "\ra");
     EXPECT_EQ(rogner_espaces_tabulations(" \t\r"), "");
 }

@@ -47,7 +47,8 @@ TEST(DispositionVignettes, Exemples) {
 TEST(DispositionVignettes, ValeursExtremesSansDebordement) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double e : {0.0, -1.0, nan, 1e300}) {
-        const auto d = disposer_vignettes({INT32_MAX, INT32_MAX, UINT32_MAX, UINT32_MAX}, {INT32_MIN, INT32_MIN, UINT32_MAX, UINT32_MAX}, e, 5);
+        const auto d = disposer_vignettes({INT32_MAX, INT32_MAX, UINT32_MAX, UINT32_MAX},
+                                          {INT32_MIN, INT32_MIN, UINT32_MAX, UINT32_MAX}, e, 5);
         EXPECT_GE(d.nombre, 1u) << e;
         EXPECT_LE(d.nombre, 5u) << e;
     }

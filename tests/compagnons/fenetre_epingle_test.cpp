@@ -112,7 +112,8 @@ TEST(FenetreEpingle, RegistreEmpoisonne) {
         throw 1;
     } catch (int) {
     }
-    EXPECT_EQ(construire_epingle(etat, f, entree(1, {0, 0, 4, 3})).error(), "Les épingles sont dans un état incohérent.");
+    EXPECT_EQ(construire_epingle(etat, f, entree(1, {0, 0, 4, 3})).error(),
+              "Les épingles sont dans un état incohérent.");
     EXPECT_FALSE(f.existe("epingle-1"));
     EXPECT_EQ(zoomer_entree(etat, "epingle-1", 100, 0.5, 0.5).error(), "Les épingles sont dans un état incohérent.");
 }

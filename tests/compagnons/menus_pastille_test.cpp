@@ -36,7 +36,8 @@ struct MenusPastille : ::testing::Test {
     void pastille() { ASSERT_TRUE(construire_pastille(*t.app, {})); }
     void scene(int64_t id, const std::string& nom, const std::string& donnees = R"({"cible":{"genre":"aTracer"}})") {
         auto base = t.app->etat<AppState>().base.verrouiller();
-        auto r = (*base)->preparer("INSERT INTO scenes (id, nom, donnees, maj) VALUES (?1, ?2, ?3, '2026-12-17T10:00:00')");
+        auto r =
+            (*base)->preparer("INSERT INTO scenes (id, nom, donnees, maj) VALUES (?1, ?2, ?3, '2026-12-17T10:00:00')");
         ASSERT_TRUE(r);
         r->lier(1, id);
         r->lier(2, nom);
@@ -76,10 +77,8 @@ TEST(DecisionFilmer, TableDesCas) {
         PhaseVideo phase;
         ActionFilmer attendu;
     } cas[] = {
-        {true, PhaseVideo::aucun, ActionFilmer::selection},
-        {false, PhaseVideo::aucun, ActionFilmer::menu},
-        {false, PhaseVideo::prepare, ActionFilmer::selection},
-        {false, PhaseVideo::lance, ActionFilmer::selection},
+        {true, PhaseVideo::aucun, ActionFilmer::selection},    {false, PhaseVideo::aucun, ActionFilmer::menu},
+        {false, PhaseVideo::prepare, ActionFilmer::selection}, {false, PhaseVideo::lance, ActionFilmer::selection},
         {true, PhaseVideo::lance, ActionFilmer::selection},
     };
     for (const auto& c : cas) EXPECT_EQ(decider_filmer(c.vides, c.phase), c.attendu) << c.vides << int(c.phase);
@@ -97,8 +96,8 @@ TEST_F(MenusPastille, MenuDuDiffereDansLOrdre) {
 }
 
 TEST_F(MenusPastille, MenuFilmerLuRefuseToutesLesEntrees) {
-    for (const Json& args : {Json::object(), Json{{"noms", nullptr}}, Json{{"noms", Json::array()}},
-                             Json{{"noms", {"a", "b"}}}})
+    for (const Json& args :
+         {Json::object(), Json{{"noms", nullptr}}, Json{{"noms", Json::array()}}, Json{{"noms", {"a", "b"}}}})
         EXPECT_EQ(t.appeler("pastille_menu_filmer_lu", args).error(), "Réservé au parcours.") << args.dump();
     for (const Json& args : {Json{{"noms", "a"}}, Json{{"noms", {1, 2}}}, Json{{"noms", {{"a", 1}}}}}) {
         auto r = t.appeler("pastille_menu_filmer_lu", args);
@@ -122,8 +121,8 @@ TEST_F(MenusPastille, FilmerAvecScenesNoteLaFenetreEtOuvreLeMenu) {
     scene(3, "démo");
     ecran.premier_plan = 0x4200001;
     ASSERT_TRUE(t.appeler("pastille_filmer"));
-    EXPECT_EQ(ids(menus.dernier_popup), (std::vector<std::string>{"video=Une zone ou une fenêtre…", "---", "scene-3=démo",
-                                                                   "scene-7=Tutoriel"}));
+    EXPECT_EQ(ids(menus.dernier_popup),
+              (std::vector<std::string>{"video=Une zone ou une fenêtre…", "---", "scene-3=démo", "scene-7=Tutoriel"}));
     // The popup brings the pill forward; the choice still names the window noted.
     ecran.premier_plan = 0x999;
     EXPECT_EQ(fenetre_cible_menu(*t.app), 0x4200001u);

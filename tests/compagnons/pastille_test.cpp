@@ -16,7 +16,9 @@ struct Pastille : ::testing::Test {
         t.app->etats().enregistrer<EtatPastille>();
     }
     std::string reglage(const char* cle) { return *lire_reglage(**t.app->etat<AppState>().base.verrouiller(), cle); }
-    void ecrire(const char* cle, const char* v) { ASSERT_TRUE(ecrire_reglage(**t.app->etat<AppState>().base.verrouiller(), cle, v)); }
+    void ecrire(const char* cle, const char* v) {
+        ASSERT_TRUE(ecrire_reglage(**t.app->etat<AppState>().base.verrouiller(), cle, v));
+    }
 };
 }  // namespace
 

@@ -41,18 +41,19 @@ TEST(PositionPastille, PlaceInitiale) {
         const char* enregistree;
         P attendu;
     } cas[] = {
-        {&un, "", std::pair{585, 36}},            // centred at 150 %, 24 logical px down
+        {&un, "", std::pair{585, 36}},  // centred at 150 %, 24 logical px down
         {&un, "120,40", std::pair{120, 40}},
         {&un, " 120 , 40 ", std::pair{120, 40}},
-        {&un, "1915,40", std::pair{585, 36}},     // (1923, 48) lies off every monitor
-        {&un, "-20,40", std::pair{-20, 40}},      // (-12, 48) is off, but ... see next
+        {&un, "1915,40", std::pair{585, 36}},  // (1923, 48) lies off every monitor
+        {&un, "-20,40", std::pair{-20, 40}},   // (-12, 48) is off, but ... see next
         {&deux, "-1500,20", std::pair{-1500, 20}},
         {&deux, "2147483647,0", std::pair{710, 24}},  // x + 8 must not overflow
         {&deux, "120;40", std::pair{710, 24}},
     };
     // (-12, 48) is on no monitor of `un`: default place.
     cas[4].attendu = std::pair{585, 36};
-    for (const auto& c : cas) EXPECT_EQ(position_initiale_pastille(*c.moniteurs, c.enregistree), c.attendu) << c.enregistree;
+    for (const auto& c : cas)
+        EXPECT_EQ(position_initiale_pastille(*c.moniteurs, c.enregistree), c.attendu) << c.enregistree;
     EXPECT_EQ(position_initiale_pastille({ecran(100, 100, 800, 600)}, ""), std::nullopt) << "no monitor holds (0, 0)";
 }
 
@@ -73,10 +74,10 @@ TEST(PositionPastille, RetourDansLaZoneDeTravailSelonLEchelle) {
         double largeur;
         int32_t attendu;
     } cas[] = {
-        {1.0, 500, 2020 - 500},   {1.0, 194, 2020 - 194},
-        {1.25, 500, 2020 - 625},  {1.25, 194, 2020 - 243},  // 242.5: halves away from zero
-        {1.5, 500, 2020 - 750},   {1.5, 194, 2020 - 291},
-        {1.75, 500, 2020 - 875},  {1.75, 194, 2020 - 340},  // 339.5
+        {1.0, 500, 2020 - 500},  {1.0, 194, 2020 - 194},
+        {1.25, 500, 2020 - 625}, {1.25, 194, 2020 - 243},  // 242.5: halves away from zero
+        {1.5, 500, 2020 - 750},  {1.5, 194, 2020 - 291},
+        {1.75, 500, 2020 - 875}, {1.75, 194, 2020 - 340},  // 339.5
     };
     for (const auto& c : cas) {
         const std::vector<ZoneMoniteur> m{{100, 0, 1920, 1080, c.echelle, 100, 0, 1920, 1040}};

@@ -79,10 +79,12 @@ struct ApplicationDeTest {
     }
 
     // Calls a command the way a page would and waits for its answer.
-    Resultat<Reponse> appeler(const std::string& nom, Json args = Json::object(), const std::string& label = "principale") {
+    Resultat<Reponse> appeler(const std::string& nom, Json args = Json::object(),
+                              const std::string& label = "principale") {
         auto promesse = std::make_shared<std::promise<Resultat<Reponse>>>();
         auto futur = promesse->get_future();
-        AppelCommande appel{nom, std::move(args), label, [promesse](Resultat<Reponse> r) { promesse->set_value(std::move(r)); }};
+        AppelCommande appel{nom, std::move(args), label,
+                            [promesse](Resultat<Reponse> r) { promesse->set_value(std::move(r)); }};
         if (!app->commandes().aiguiller(*app, std::move(appel))) return Erreur(texte_commande_absente(nom));
         while (futur.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) boucle.pomper();
         return futur.get();

@@ -36,9 +36,7 @@ public:
     // A copy that fails, and one that comes back a pixel shorter.
     std::optional<uint32_t> copie_en_echec, copie_raccourcie;
 
-    uint32_t fin() const {
-        return horizontal ? document.largeur - vitre.largeur : document.hauteur - vitre.hauteur;
-    }
+    uint32_t fin() const { return horizontal ? document.largeur - vitre.largeur : document.hauteur - vitre.hauteur; }
     void faire_defiler(int64_t pixels) {
         std::lock_guard g(m);
         position = static_cast<uint32_t>(std::clamp<int64_t>(int64_t{position} + pixels, 0, fin()));

@@ -53,12 +53,18 @@ public:
         if (it == fenetres.end()) return Erreur("fenêtre absente");
         return it->second.visible;
     }
-    Resultat<void> montrer(std::string_view l) override { return agir(l, "montrer", [](Fenetre& f) { f.visible = true; }); }
+    Resultat<void> montrer(std::string_view l) override {
+        return agir(l, "montrer", [](Fenetre& f) { f.visible = true; });
+    }
     Resultat<void> montrer_sans_focus(std::string_view l) override {
         return agir(l, "montrer_sans_focus", [](Fenetre& f) { f.visible = true; });
     }
-    Resultat<void> cacher(std::string_view l) override { return agir(l, "cacher", [](Fenetre& f) { f.visible = false; }); }
-    Resultat<void> focaliser(std::string_view l) override { return agir(l, "focaliser", [](Fenetre& f) { f.focus = true; }); }
+    Resultat<void> cacher(std::string_view l) override {
+        return agir(l, "cacher", [](Fenetre& f) { f.visible = false; });
+    }
+    Resultat<void> focaliser(std::string_view l) override {
+        return agir(l, "focaliser", [](Fenetre& f) { f.focus = true; });
+    }
     Resultat<void> fermer(std::string_view l) override {
         PIX_VERIFIER(agir(l, "fermer", [](Fenetre&) {}));
         detruire_avec_evenement(l);
@@ -91,8 +97,12 @@ public:
     Resultat<void> changer_fragment(std::string_view l, std::string_view fr) override {
         return agir(l, "fragment", [&](Fenetre& f) { f.fragment = fr; });
     }
-    Resultat<void> mettre_au_dessus(std::string_view l, bool) override { return agir(l, "au_dessus", [](Fenetre&) {}); }
-    Resultat<void> marquer_outil(std::string_view l) override { return agir(l, "outil", [](Fenetre& f) { f.outil = true; }); }
+    Resultat<void> mettre_au_dessus(std::string_view l, bool) override {
+        return agir(l, "au_dessus", [](Fenetre&) {});
+    }
+    Resultat<void> marquer_outil(std::string_view l) override {
+        return agir(l, "outil", [](Fenetre& f) { f.outil = true; });
+    }
     Resultat<void> refuser_focus(std::string_view l) override {
         return agir(l, "refuser_focus", [](Fenetre& f) { f.refuse_focus = true; });
     }

@@ -21,7 +21,8 @@ public:
         m_bouton = std::move(bouton);
     }
 
-    std::expected<void, RefusRaccourci> enregistrer_touche(uint32_t id, uint32_t modificateurs, std::string_view code) override {
+    std::expected<void, RefusRaccourci> enregistrer_touche(uint32_t id, uint32_t modificateurs,
+                                                           std::string_view code) override {
         std::lock_guard g(m);
         const std::string cle = std::to_string(modificateurs) + ":" + std::string(code);
         if (prises.contains(cle)) return std::unexpected(RefusRaccourci{true, "déjà prise"});

@@ -20,8 +20,11 @@ TEST(Affichage, SansEcranLeDemarrageEchoueAvecUnMessageClair) {
     for (const auto& c : cas) {
         test::DossierTemp d;
         test::Processus p(PIXOMARE_BINAIRE, {},
-                          {{"DISPLAY", c.affichage}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", d.chemin().string()},
-                           {"XDG_DATA_HOME", (d / "donnees").string()}, {"PIXOMARE_INSTANCE", std::nullopt}},
+                          {{"DISPLAY", c.affichage},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"XDG_RUNTIME_DIR", d.chemin().string()},
+                           {"XDG_DATA_HOME", (d / "donnees").string()},
+                           {"PIXOMARE_INSTANCE", std::nullopt}},
                           d / "p");
         const auto code = p.attendre(20s);
         ASSERT_TRUE(code.has_value());

@@ -52,8 +52,10 @@ struct Fichiers {
 };
 
 std::string fetch_script(const std::string& url, const std::string& plage = "") {
-    return "try { const r = await fetch(" + Json(url).dump() + (plage.empty() ? "" : ", { headers: { Range: " + Json(plage).dump() + " } }") +
-           "); const t = await r.arrayBuffer(); return [r.status, r.headers.get('content-type'), r.headers.get('content-range'), "
+    return "try { const r = await fetch(" + Json(url).dump() +
+           (plage.empty() ? "" : ", { headers: { Range: " + Json(plage).dump() + " } }") +
+           "); const t = await r.arrayBuffer(); return [r.status, r.headers.get('content-type'), "
+           "r.headers.get('content-range'), "
            "t.byteLength, Array.from(new Uint8Array(t).slice(0, 16))]; } catch (e) { return String(e); }";
 }
 
@@ -64,7 +66,8 @@ Json octets(const std::string& s, size_t debut = 0, size_t n = 16) {
 }
 
 std::string url_asset(HoteEssai& h, const fs::path& p) {
-    return h.js("principale", "return window.__PIXOMARE__.urlAsset(" + Json(p.string()).dump() + ");").get<std::string>();
+    return h.js("principale", "return window.__PIXOMARE__.urlAsset(" + Json(p.string()).dump() + ");")
+        .get<std::string>();
 }
 
 // One raw HTTP/1.1 exchange with the media server.
@@ -106,7 +109,8 @@ TEST(Asset, RienAvantLAccordPuisLesFichiersDuDossierAccordeSeulement) {
     EXPECT_EQ(h.js("principale", fetch_script(url_asset(h, f.racine / "souris.json")))[1], "application/json");
     EXPECT_EQ(h.js("principale", R"(
         const i = new Image();
-        i.src = window.__PIXOMARE__.urlAsset()" + Json(png.string()).dump() + R"();
+        i.src = window.__PIXOMARE__.urlAsset()" +
+                                     Json(png.string()).dump() + R"();
         await i.decode();
         return [i.naturalWidth, i.naturalHeight];)"),
               Json::array({8, 6}));
@@ -123,14 +127,10 @@ TEST(Asset, RienAvantLAccordPuisLesFichiersDuDossierAccordeSeulement) {
         int statut;
     };
     const Cas refus[] = {
-        {url_asset(h, f.voisin / "b.png"), 403},
-        {url_asset(h, f.racine / "lien.png"), 403},
-        {base + "/../Pixomare2/b.png", 403},
-        {base + "/%2E%2E/Pixomare2/b.png", 403},
-        {base + "%2F..%2FPixomare2/b.png", 400},
-        {base + "/2024-05/a.png%00.txt", 400},
-        {url_asset(h, f.secret), 403},
-        {url_asset(h, f.racine / "absente.png"), 404},
+        {url_asset(h, f.voisin / "b.png"), 403}, {url_asset(h, f.racine / "lien.png"), 403},
+        {base + "/../Pixomare2/b.png", 403},     {base + "/%2E%2E/Pixomare2/b.png", 403},
+        {base + "%2F..%2FPixomare2/b.png", 400}, {base + "/2024-05/a.png%00.txt", 400},
+        {url_asset(h, f.secret), 403},           {url_asset(h, f.racine / "absente.png"), 404},
         {"asset://autre" + png.string(), 403},
     };
     for (const auto& c : refus) EXPECT_EQ(h.js("principale", fetch_script(c.url))[0], c.statut) << c.url;
@@ -164,7 +164,8 @@ TEST(ServeurMedia, JetonHoteMethodesEtPlages) {
 
     const auto partie = requete("GET", "/" + jeton + chemin, "Range: bytes=100-199\r\n");
     EXPECT_EQ(statut(partie), "HTTP/1.1 206 Partial Content");
-    EXPECT_NE(partie.find("Content-Range: bytes 100-199/" + std::to_string(contenu.size()) + "\r\n"), std::string::npos);
+    EXPECT_NE(partie.find("Content-Range: bytes 100-199/" + std::to_string(contenu.size()) + "\r\n"),
+              std::string::npos);
     EXPECT_EQ(corps(partie), contenu.substr(100, 100));
 
     const auto tete = requete("HEAD", "/" + jeton + chemin);
@@ -177,9 +178,12 @@ TEST(ServeurMedia, JetonHoteMethodesEtPlages) {
     EXPECT_EQ(statut(requete("GET", "/" + autre_jeton + chemin)), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(statut(requete("GET", chemin)), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(statut(requete("POST", "/" + jeton + chemin)), "HTTP/1.1 405 Method Not Allowed");
-    EXPECT_EQ(statut(requete("GET", "/" + jeton + f.racine.string() + "%2F..%2F..%2Fsecret.txt")), "HTTP/1.1 400 Bad Request");
-    EXPECT_EQ(statut(requete("GET", "/" + jeton + f.racine.string() + "/../../secret.txt")), "HTTP/1.1 400 Bad Request");
-    EXPECT_EQ(statut(http(port, "GET /" + jeton + chemin + " HTTP/1.1\r\nHost: exemple.fr\r\n\r\n")), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(statut(requete("GET", "/" + jeton + f.racine.string() + "%2F..%2F..%2Fsecret.txt")),
+              "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(statut(requete("GET", "/" + jeton + f.racine.string() + "/../../secret.txt")),
+              "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(statut(http(port, "GET /" + jeton + chemin + " HTTP/1.1\r\nHost: exemple.fr\r\n\r\n")),
+              "HTTP/1.1 403 Forbidden");
 }
 
 TEST(Video, UnMp4H264SeLitEtSeCherche) {
@@ -190,7 +194,8 @@ TEST(Video, UnMp4H264SeLitEtSeCherche) {
     ffmpeg("-f lavfi -i testsrc=size=320x240:rate=30 -t 4 -c:v libx264 -pix_fmt yuv420p \"" + video.string() + "\"");
     EXPECT_EQ(h.appeler("principale", "captures_dossier", {{"dossier", dossier.string()}}), (Json{{"ok", nullptr}}));
 
-    const auto r = h.js("principale", R"(
+    const auto r =
+        h.js("principale", R"(
         const v = document.createElement('video');
         v.muted = true;
         document.body.appendChild(v);
@@ -199,7 +204,8 @@ TEST(Video, UnMp4H264SeLitEtSeCherche) {
           v.addEventListener('error', () => ko('erreur ' + (v.error && v.error.code)), { once: true });
         });
         const pret = evenement('loadedmetadata');
-        v.src = window.__PIXOMARE__.urlAsset()" + Json(video.string()).dump() + R"() + '?v=' + encodeURIComponent('2024-05-01 10:00:00');
+        v.src = window.__PIXOMARE__.urlAsset()" +
+                               Json(video.string()).dump() + R"() + '?v=' + encodeURIComponent('2024-05-01 10:00:00');
         try {
           await pret;
           const duree = v.duration;
@@ -244,7 +250,8 @@ struct Pieges {
 std::string encoder(const fs::path& p) {
     std::string s;
     for (unsigned char c : p.string().substr(1)) {
-        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') s += static_cast<char>(c);
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_')
+            s += static_cast<char>(c);
         else {
             char t[4];
             std::snprintf(t, sizeof t, "%%%02X", c);
@@ -294,13 +301,15 @@ TEST(AttaquesFichiers, LesDeuxServeursRefusentLiensFifoSocketPeripheriqueEtLaCou
         if (r.size() < 12 || corps == std::string::npos) return std::make_pair(0, std::string());
         return std::make_pair(std::atoi(r.substr(9, 3).c_str()), r.substr(corps + 4));
     };
-    auto asset = [&](const fs::path& f) { return h.js("principale", fetch_script("asset://localhost/" + encoder(f)))[0].get<int>(); };
+    auto asset = [&](const fs::path& f) {
+        return h.js("principale", fetch_script("asset://localhost/" + encoder(f)))[0].get<int>();
+    };
 
     struct Cas {
         const char* nom;
         int statut;
     };
-    const Cas cas[] = {{"d/v.mp4", 200}, {"dur.mp4", 403}, {"fifo.mp4", 404}, {"socket.mp4", 404},
+    const Cas cas[] = {{"d/v.mp4", 200},  {"dur.mp4", 403},  {"fifo.mp4", 404}, {"socket.mp4", 404},
                        {"zero.mp4", 404}, {"lien.mp4", 403}, {"d", 404}};
     for (const auto& c : cas) {
         if (std::string_view(c.nom) == "zero.mp4" && !p.avec_peripherique) continue;
@@ -321,17 +330,20 @@ TEST(AttaquesFichiers, LesDeuxServeursRefusentLiensFifoSocketPeripheriqueEtLaCou
     EXPECT_GT(servis, 0);
     // Four hundred fetches against a spinning swapper: a loaded machine needs
     // more than the usual script time.
-    const auto r = h.c->executer("principale", R"(
+    const auto r = h.c->executer("principale",
+                                 R"(
         let servis = 0, dehors = 0;
         for (let i = 0; i < 400; i++) {
           try {
-            const r = await fetch()" + Json("asset://localhost/" + encoder(p.racine / "d" / "v.mp4")).dump() + R"();
+            const r = await fetch()" +
+                                     Json("asset://localhost/" + encoder(p.racine / "d" / "v.mp4")).dump() + R"();
             const t = await r.text();
             if (r.status === 200) servis++;
             if (t === 'SECRET') dehors++;
           } catch {}
         }
-        return [servis > 0, dehors];)", std::chrono::minutes(2));
+        return [servis > 0, dehors];)",
+                                 std::chrono::minutes(2));
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(*r, Json::array({true, 0})) << "asset scheme";
 }

@@ -2,12 +2,13 @@
 #include "hote/essai.hpp"
 
 using namespace pixomare;
-using test::HoteEssai;
 using test::decoder_png;
+using test::HoteEssai;
 
 TEST(Controle, ScriptParLabelEtInstantaneDeLaFenetre) {
     HoteEssai h({"principale=autre.html", "pastille=essai.html"});
-    EXPECT_EQ(h.js("principale", "return [window.__PIXOMARE__.label, innerWidth, innerHeight];"), Json::array({"principale", 400, 300}));
+    EXPECT_EQ(h.js("principale", "return [window.__PIXOMARE__.label, innerWidth, innerHeight];"),
+              Json::array({"principale", 400, 300}));
     EXPECT_EQ(h.js("pastille", "return window.__PIXOMARE__.label;"), Json("pastille"));
     EXPECT_EQ(h.js("principale", "await new Promise((ok) => setTimeout(ok, 10)); return { a: [1, 'deux'] };"),
               (Json{{"a", {1, "deux"}}}));

@@ -45,10 +45,9 @@ struct HoteEssai : Pilote {
     }
 
     std::map<std::string, std::optional<std::string>> environnement() const {
-        std::map<std::string, std::optional<std::string>> env = {
-            {"XDG_RUNTIME_DIR", d.chemin().string()},
-            {"XDG_DATA_HOME", (d / "donnees").string()},
-            {"PIXOMARE_INSTANCE", std::nullopt}};
+        std::map<std::string, std::optional<std::string>> env = {{"XDG_RUNTIME_DIR", d.chemin().string()},
+                                                                 {"XDG_DATA_HOME", (d / "donnees").string()},
+                                                                 {"PIXOMARE_INSTANCE", std::nullopt}};
         for (const auto& [k, v] : env_en_plus) env[k] = v;
         return env;
     }
@@ -57,7 +56,8 @@ struct HoteEssai : Pilote {
     void attendre_page(const std::string& label) {
         if (!c) return;
         EXPECT_TRUE(c->attendre_vrai(label, "return !!(window.essai && window.essai.marque)"))
-            << "page of " << label << " not loaded\n" << p->sortie_erreur();
+            << "page of " << label << " not loaded\n"
+            << p->sortie_erreur();
     }
 
     // A window operation through the test command bodies.

@@ -22,8 +22,9 @@ TEST(Evenements, VersUneSeuleFenetreOuVersToutes) {
     for (const char* label : {"principale", "pastille", "vignettes"}) EXPECT_EQ(h.js(label, ECOUTER), Json(true));
 
     const Json charge = {{"texte", "</script><script>window.piege = 1</script>'\"` ${x}"}, {"n", {1, 2.5, nullptr}}};
-    EXPECT_EQ(h.appeler("principale", "captures_noter", {{"cible", "pastille"}, {"nom", "essai://x"}, {"charge", charge}}),
-              (Json{{"ok", nullptr}}));
+    EXPECT_EQ(
+        h.appeler("principale", "captures_noter", {{"cible", "pastille"}, {"nom", "essai://x"}, {"charge", charge}}),
+        (Json{{"ok", nullptr}}));
     EXPECT_EQ(h.appeler("principale", "captures_noter", {{"cible", "absente"}, {"nom", "essai://x"}, {"charge", 1}}),
               (Json{{"ok", nullptr}}))
         << "an event to a window that does not exist goes nowhere";
@@ -34,8 +35,8 @@ TEST(Evenements, VersUneSeuleFenetreOuVersToutes) {
     // broadcast is in, the targeted one was delivered or never will be.
     for (const char* label : {"principale", "pastille", "vignettes"})
         EXPECT_TRUE(h.attendre(label, "return window.recus.some((e) => e.payload === 'tous');")) << label;
-    EXPECT_EQ(h.js("pastille", "return window.recus;"),
-              Json::array({{{"event", "essai://x"}, {"payload", charge}}, {{"event", "essai://x"}, {"payload", "tous"}}}));
+    EXPECT_EQ(h.js("pastille", "return window.recus;"), Json::array({{{"event", "essai://x"}, {"payload", charge}},
+                                                                     {{"event", "essai://x"}, {"payload", "tous"}}}));
     EXPECT_EQ(h.js("principale", "return window.recus.map((e) => e.payload);"), Json::array({"tous"}));
     EXPECT_EQ(h.js("vignettes", "return window.recus.map((e) => e.payload);"), Json::array({"tous"}));
     for (const char* label : {"principale", "pastille", "vignettes"})

@@ -122,7 +122,8 @@ TEST(PorteeFichiers, RienAvantLAccordPuisSeulementSousLeDossierAccorde) {
     portee.autoriser_dossier(a.racine.string() + "/");
     ASSERT_TRUE(portee.ouvrir(fichier).has_value());
 
-    EXPECT_EQ(portee.ouvrir(a.d / "Images" / "Pixomare2" / "b.png").error(), RefusFichier::interdit) << "sibling prefix";
+    EXPECT_EQ(portee.ouvrir(a.d / "Images" / "Pixomare2" / "b.png").error(), RefusFichier::interdit)
+        << "sibling prefix";
     EXPECT_EQ(portee.ouvrir(a.racine / "lien.txt").error(), RefusFichier::interdit) << "link out of the folder";
     EXPECT_EQ(portee.ouvrir(a.racine / "lien-dossier" / "b.png").error(), RefusFichier::interdit);
     EXPECT_EQ(portee.ouvrir(a.racine / ".." / "Pixomare2" / "b.png").error(), RefusFichier::interdit);
@@ -153,14 +154,16 @@ TEST(ReponseFichier, StatutsEtEntetes) {
     EXPECT_EQ(r.statut, 200);
     EXPECT_EQ(r.longueur, 3u);
     EXPECT_TRUE(r.avec_corps);
-    EXPECT_NE(std::find(r.entetes.begin(), r.entetes.end(), std::pair<std::string, std::string>("Content-Type", "image/png")),
-              r.entetes.end());
+    EXPECT_NE(
+        std::find(r.entetes.begin(), r.entetes.end(), std::pair<std::string, std::string>("Content-Type", "image/png")),
+        r.entetes.end());
 
     r = repondre_fichier(portee, "GET", url, "bytes=1-");
     EXPECT_EQ(r.statut, 206);
     EXPECT_EQ(r.debut, 1u);
     EXPECT_EQ(r.longueur, 2u);
-    EXPECT_NE(std::find(r.entetes.begin(), r.entetes.end(), std::pair<std::string, std::string>("Content-Range", "bytes 1-2/3")),
+    EXPECT_NE(std::find(r.entetes.begin(), r.entetes.end(),
+                        std::pair<std::string, std::string>("Content-Range", "bytes 1-2/3")),
               r.entetes.end());
 
     r = repondre_fichier(portee, "GET", url, "bytes=3-");
@@ -189,7 +192,8 @@ TEST(TypeMime, ParExtension) {
 TEST(Politique, JointLesDirectivesEtAjouteLOrigineDesMedias) {
     const std::map<std::string, std::string> d{{"default-src", "'self'"}, {"media-src", "'self' asset:"}};
     EXPECT_EQ(politique_contenu(d, ""), "default-src 'self'; media-src 'self' asset:");
-    EXPECT_EQ(politique_contenu(d, "http://127.0.0.1:4000"), "default-src 'self'; media-src 'self' asset: http://127.0.0.1:4000");
+    EXPECT_EQ(politique_contenu(d, "http://127.0.0.1:4000"),
+              "default-src 'self'; media-src 'self' asset: http://127.0.0.1:4000");
     EXPECT_EQ(politique_contenu({{"default-src", "'self'"}}, "http://127.0.0.1:4000"),
               "default-src 'self'; media-src 'self' http://127.0.0.1:4000");
 }
@@ -209,7 +213,8 @@ TEST(Origine, SeulesNosPagesSontDeConfiance) {
 }
 
 TEST(Capacites, ParLabel) {
-    for (const char* l : {"pastille", "principale", "epingle-1", "epingle-42", "video-barre", "video-camera", "video-dessin"})
+    for (const char* l :
+         {"pastille", "principale", "epingle-1", "epingle-42", "video-barre", "video-camera", "video-dessin"})
         EXPECT_TRUE(peut_deplacer(l)) << l;
     for (const char* l : {"capture-selection", "vignettes", "epingle-", "epingle", "pastille2", ""})
         EXPECT_FALSE(peut_deplacer(l)) << l;
@@ -263,10 +268,10 @@ TEST(OuvertureSous, SeulUnFichierOrdinaireAUnSeulNomSansLienEnChemin) {
     };
     const Cas cas[] = {
         {"sous/ok.png", std::nullopt},
-        {"dur.png", RefusFichier::interdit},          // a hard link to an outside file
-        {"fifo.png", RefusFichier::introuvable},      // would block a reader forever
+        {"dur.png", RefusFichier::interdit},      // a hard link to an outside file
+        {"fifo.png", RefusFichier::introuvable},  // would block a reader forever
         {"socket.png", RefusFichier::introuvable},
-        {"zero.png", RefusFichier::introuvable},      // a device (when the test may make one)
+        {"zero.png", RefusFichier::introuvable},  // a device (when the test may make one)
         {"lien.png", RefusFichier::interdit},
         {"lien-dossier/secret.txt", RefusFichier::interdit},
         {"lien-dedans/ok.png", RefusFichier::interdit},  // no link is followed, even one that stays inside
@@ -284,8 +289,10 @@ TEST(OuvertureSous, SeulUnFichierOrdinaireAUnSeulNomSansLienEnChemin) {
                 EXPECT_EQ(::pread(r->fd(), tampon, sizeof tampon, 0), 6) << c.relatif;
                 EXPECT_STREQ(tampon, "dedans");
             } else {
-                ASSERT_FALSE(r.has_value()) << c.relatif << (facon == FaconOuverture::openat2 ? " openat2" : " pas à pas");
-                EXPECT_EQ(r.error(), *c.refus) << c.relatif << (facon == FaconOuverture::openat2 ? " openat2" : " pas à pas");
+                ASSERT_FALSE(r.has_value())
+                    << c.relatif << (facon == FaconOuverture::openat2 ? " openat2" : " pas à pas");
+                EXPECT_EQ(r.error(), *c.refus)
+                    << c.relatif << (facon == FaconOuverture::openat2 ? " openat2" : " pas à pas");
             }
         }
     }

@@ -37,7 +37,8 @@ Json confirmer_avec(HoteEssai& h, const std::string& affichage, const std::strin
           .confirmer('Supprimer cette capture ?', { titre: 'Boîte essai', genre: 'avertissement', ok: 'Confirmer', annuler: 'Annuler' })
           .then((r) => (window.reponse = r), (e) => (window.reponse = 'rejet ' + e));
         return true;)");
-    const std::string fenetre = sortie_de("DISPLAY=" + affichage + " timeout 20 xdotool search --sync --name '^Boîte essai$' | head -n 1");
+    const std::string fenetre =
+        sortie_de("DISPLAY=" + affichage + " timeout 20 xdotool search --sync --name '^Boîte essai$' | head -n 1");
     if (fenetre.empty()) {
         ADD_FAILURE() << "no confirmation box";
         return Json();
@@ -62,10 +63,18 @@ TEST(Interactions, LaPageDemarreLeDeplacementDeSaFenetre) {
     XvfbPrive x("1280x800x24");
     HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage()}});
     EXPECT_EQ(h.fenetre({{"op", "creer"},
-                         {"options", {{"label", "pastille"}, {"x", 300}, {"y", 200}, {"largeur", 200}, {"hauteur", 100}, {"decoree", false}}}}),
+                         {"options",
+                          {{"label", "pastille"},
+                           {"x", 300},
+                           {"y", 200},
+                           {"largeur", 200},
+                           {"hauteur", 100},
+                           {"decoree", false}}}}),
               (Json{{"ok", nullptr}}));
     h.attendre_page("pastille");
-    EXPECT_TRUE(test::attendre_que([&] { return h.fenetre({{"op", "geometrie"}, {"label", "pastille"}})["ok"]["x"] == 300; }));
+    EXPECT_TRUE(test::attendre_que([&] {
+        return h.fenetre({{"op", "geometrie"}, {"label", "pastille"}})["ok"]["x"] == 300;
+    }));
     h.js("pastille", R"(
         window.deplacement = 'attente';
         addEventListener('mousedown', () =>
@@ -82,7 +91,9 @@ TEST(Interactions, LaPageDemarreLeDeplacementDeSaFenetre) {
         const auto g = h.fenetre({{"op", "geometrie"}, {"label", "pastille"}})["ok"];
         return g["x"] == 400 && g["y"] == 300;
     })) << h.fenetre({{"op", "geometrie"}, {"label", "pastille"}});
-    EXPECT_EQ(h.js("pastille", "try { await window.__PIXOMARE__.demarrerDeplacement(); return 'commencé'; } catch (e) { return e; }"),
-              Json("Aucun appui de souris à suivre pour déplacer la fenêtre."))
+    EXPECT_EQ(
+        h.js("pastille",
+             "try { await window.__PIXOMARE__.demarrerDeplacement(); return 'commencé'; } catch (e) { return e; }"),
+        Json("Aucun appui de souris à suivre pour déplacer la fenêtre."))
         << "a released button has nothing more to move";
 }

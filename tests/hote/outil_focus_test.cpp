@@ -38,8 +38,8 @@ std::vector<std::string> atomes(Display* d, Window w, const char* propriete) {
     unsigned long n, reste;
     unsigned char* donnees = nullptr;
     std::vector<std::string> noms;
-    if (XGetWindowProperty(d, w, XInternAtom(d, propriete, False), 0, 64, False, XA_ATOM, &type, &format, &n, &reste, &donnees) ==
-            Success &&
+    if (XGetWindowProperty(d, w, XInternAtom(d, propriete, False), 0, 64, False, XA_ATOM, &type, &format, &n, &reste,
+                           &donnees) == Success &&
         donnees) {
         for (unsigned long i = 0; i < n; ++i) {
             char* nom = XGetAtomName(d, reinterpret_cast<Atom*>(donnees)[i]);
@@ -58,7 +58,9 @@ bool accepte_la_saisie(Display* d, Window w) {
     return oui;
 }
 
-bool contient(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool contient(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 }  // namespace
 
@@ -96,8 +98,10 @@ TEST(Fenetres, MarqueeOutilEtFocusRefuse) {
     // Focusing: the pin takes the focus; the bar, asked, does not take it.
     EXPECT_EQ(h.fenetre({{"op", "focaliser"}, {"label", "epingle-3"}}), (Json{{"ok", nullptr}}));
     EXPECT_TRUE(h.attendre("epingle-3", "return document.hasFocus();"));
-    EXPECT_EQ(h.js("video-barre", "window.focus_recu = false; addEventListener('focus', () => (window.focus_recu = true)); return true;"),
-              Json(true));
+    EXPECT_EQ(
+        h.js("video-barre",
+             "window.focus_recu = false; addEventListener('focus', () => (window.focus_recu = true)); return true;"),
+        Json(true));
     for (const char* label : {"video-barre", "principale"})
         EXPECT_EQ(h.fenetre({{"op", "surveiller"}, {"label", label}}), (Json{{"ok", nullptr}}));
     EXPECT_EQ(h.fenetre({{"op", "focaliser"}, {"label", "video-barre"}}), (Json{{"ok", nullptr}}));
@@ -118,7 +122,13 @@ TEST(Fenetres, TransparenteJusquAuServeurX) {
     XvfbPrive x("1280x800x24");
     HoteEssai h({"principale=essai.html"}, {}, {{"DISPLAY", x.affichage()}});
     EXPECT_EQ(h.fenetre({{"op", "creer"},
-                         {"options", {{"label", "pastille"}, {"titre", "transparente"}, {"transparente", true}, {"decoree", false}, {"x", 500}, {"y", 0}}}}),
+                         {"options",
+                          {{"label", "pastille"},
+                           {"titre", "transparente"},
+                           {"transparente", true},
+                           {"decoree", false},
+                           {"x", 500},
+                           {"y", 0}}}}),
               (Json{{"ok", nullptr}}));
     h.attendre_page("pastille");
     EXPECT_TRUE(h.attendre("pastille", "return document.readyState === 'complete';"));

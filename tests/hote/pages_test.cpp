@@ -6,7 +6,8 @@ using test::HoteEssai;
 
 TEST(SchemaPages, LaPageChargeSesModulesSousLaPolitique) {
     HoteEssai h({"principale=essai.html"});
-    EXPECT_EQ(h.js("principale", "return [location.href, window.essai.marque, window.essai.evalBloque, 'scriptEnLigne' in window];"),
+    EXPECT_EQ(h.js("principale",
+                   "return [location.href, window.essai.marque, window.essai.evalBloque, 'scriptEnLigne' in window];"),
               Json::array({"pixomare://app/essai.html", "module importé", true, false}))
         << "the module and its import ran; eval and the inline script were blocked";
 

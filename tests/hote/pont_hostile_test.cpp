@@ -13,7 +13,8 @@ namespace {
 std::string issue(HoteEssai& h, const std::string& preparation, const std::string& nom, const std::string& args) {
     const auto r = h.js("principale", preparation + R"(
         let promesse;
-        try { promesse = window.__PIXOMARE__.invoke()" + nom + ", " + args + R"(); }
+        try { promesse = window.__PIXOMARE__.invoke()" +
+                                          nom + ", " + args + R"(); }
         catch (e) { return 'levée: ' + String(e); }
         try { return 'résolu: ' + JSON.stringify(await promesse); } catch (e) { return typeof e === 'string' ? e : 'objet: ' + String(e); })");
     return r.is_string() ? r.get<std::string>() : r.dump();
@@ -23,8 +24,9 @@ std::string issue(HoteEssai& h, const std::string& preparation, const std::strin
 
 TEST(PontHostile, ArgumentsQueLeJsonNePortePasOuQueLeCoeurRefuse) {
     HoteEssai h({"principale=essai.html"});
-    const std::string envoi = "Arguments de la commande captures_lister impossibles à envoyer : seules des valeurs JSON sont "
-                              "permises (ni BigInt, ni référence circulaire, ni toJSON en échec).";
+    const std::string envoi =
+        "Arguments de la commande captures_lister impossibles à envoyer : seules des valeurs JSON sont "
+        "permises (ni BigInt, ni référence circulaire, ni toJSON en échec).";
     struct Cas {
         const char* quoi;
         std::string preparation, nom, args, attendu;
@@ -48,7 +50,8 @@ TEST(PontHostile, ArgumentsQueLeJsonNePortePasOuQueLeCoeurRefuse) {
     for (const auto& c : cas) EXPECT_EQ(issue(h, c.preparation, c.nom, c.args), c.attendu) << c.quoi;
 
     // Still alive and serving.
-    EXPECT_EQ(h.appeler("principale", "captures_lister", {{"n", 1}}), (Json{{"ok", {{"label", "principale"}, {"args", {{"n", 1}}}}}}));
+    EXPECT_EQ(h.appeler("principale", "captures_lister", {{"n", 1}}),
+              (Json{{"ok", {{"label", "principale"}, {"args", {{"n", 1}}}}}}));
 }
 
 TEST(PontHostile, LeJetonNeParvientJamaisAuScriptDeLaPage) {
@@ -91,7 +94,9 @@ TEST(PontHostile, LeJetonNeParvientJamaisAuScriptDeLaPage) {
 
 TEST(PontHostile, UnCadreSrcdocNePeutPasPosterAuCoeur) {
     HoteEssai h({"principale=essai.html"});
-    EXPECT_EQ(h.js("principale", "window.recus = []; await window.__PIXOMARE__.listen('essai://cadre', (e) => recus.push(e.payload)); return true;"),
+    EXPECT_EQ(h.js("principale",
+                   "window.recus = []; await window.__PIXOMARE__.listen('essai://cadre', (e) => "
+                   "recus.push(e.payload)); return true;"),
               Json(true));
     // The frame shares our origin; it has no channel of its own to post on,
     // whatever message it holds.
@@ -110,7 +115,8 @@ TEST(PontHostile, UnCadreSrcdocNePeutPasPosterAuCoeur) {
         if (!c) return [w.location.href, 'sans canal'];
         try { return [w.location.href, await c.postMessage(message)]; } catch (e) { return [w.location.href, 'exception']; })");
     EXPECT_EQ(r, Json::array({"about:srcdoc", "sans canal"}));
-    EXPECT_EQ(h.appeler("principale", "captures_noter", {{"cible", nullptr}, {"nom", "essai://cadre"}, {"charge", 2}}), (Json{{"ok", nullptr}}));
+    EXPECT_EQ(h.appeler("principale", "captures_noter", {{"cible", nullptr}, {"nom", "essai://cadre"}, {"charge", 2}}),
+              (Json{{"ok", nullptr}}));
     EXPECT_TRUE(h.attendre("principale", "return window.recus.length > 0;"));
     EXPECT_EQ(h.js("principale", "return window.recus;"), Json::array({2})) << "only the main frame's call arrived";
 }

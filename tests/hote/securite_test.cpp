@@ -43,9 +43,10 @@ TEST(Securite, LaNavigationAilleursEtLesNouvellesFenetresSontRefusees) {
     std::ofstream(dossier / "etrangere.html") << PAGE_ETRANGERE;
     EXPECT_EQ(h.appeler("principale", "captures_dossier", {{"dossier", dossier.string()}}), (Json{{"ok", nullptr}}));
 
-    EXPECT_EQ(h.js("principale", "window.marque = 'avant'; return window.open('pixomare://app/autre.html') === null;"), Json(true));
-    for (const std::string& cible : {"asset://localhost" + (dossier / "etrangere.html").string(), std::string("https://exemple.invalid/"),
-                                    std::string("data:text/html,<p>x</p>")}) {
+    EXPECT_EQ(h.js("principale", "window.marque = 'avant'; return window.open('pixomare://app/autre.html') === null;"),
+              Json(true));
+    for (const std::string& cible : {"asset://localhost" + (dossier / "etrangere.html").string(),
+                                     std::string("https://exemple.invalid/"), std::string("data:text/html,<p>x</p>")}) {
         // A refused navigation leaves no trace: the page is checked once the
         // host has refused it, then a permitted navigation proves the policy
         // still runs.
@@ -68,14 +69,17 @@ TEST(Securite, UnCadreDUneAutreOrigineNeSeChargePasMemeSiLaPolitiqueLePermet) {
     fs::create_directories(dossier);
     std::ofstream(dossier / "etrangere.html") << PAGE_ETRANGERE;
     EXPECT_EQ(h.appeler("principale", "captures_dossier", {{"dossier", dossier.string()}}), (Json{{"ok", nullptr}}));
-    EXPECT_EQ(h.js("principale", "window.recus = []; await window.__PIXOMARE__.listen('essai://etranger', (e) => recus.push(e)); return true;"),
+    EXPECT_EQ(h.js("principale",
+                   "window.recus = []; await window.__PIXOMARE__.listen('essai://etranger', (e) => recus.push(e)); "
+                   "return true;"),
               Json(true));
 
     const auto r = h.js("principale", R"(
         window.messages = [];
         window.addEventListener('message', (e) => window.messages.push(e.data));
         const cadre = document.createElement('iframe');
-        cadre.src = 'asset://localhost' + )" + Json((dossier / "etrangere.html").string()).dump() + R"(;
+        cadre.src = 'asset://localhost' + )" +
+                                          Json((dossier / "etrangere.html").string()).dump() + R"(;
         document.body.appendChild(cadre);
         return true;)");
     EXPECT_EQ(r, Json(true));
@@ -86,8 +90,9 @@ TEST(Securite, UnCadreDUneAutreOrigineNeSeChargePasMemeSiLaPolitiqueLePermet) {
         << "the frame stays blank and never runs";
 
     // Had the frame's call run, its broadcast would come before this one.
-    EXPECT_EQ(h.appeler("principale", "captures_noter", {{"cible", nullptr}, {"nom", "essai://etranger"}, {"charge", 2}}),
-              (Json{{"ok", nullptr}}));
+    EXPECT_EQ(
+        h.appeler("principale", "captures_noter", {{"cible", nullptr}, {"nom", "essai://etranger"}, {"charge", 2}}),
+        (Json{{"ok", nullptr}}));
     EXPECT_TRUE(h.attendre("principale", "return window.recus.length > 0;"));
     EXPECT_EQ(h.js("principale", "return window.recus.map((e) => e.payload);"), Json::array({2}));
 }
@@ -109,26 +114,35 @@ TEST(Securite, LaCameraPourLaBulleSeulement) {
     EXPECT_EQ(h.js("video-camera", avec("{ video: true }")), Json(1));
     EXPECT_EQ(h.js("principale", avec("{ video: true }")), Json("NotAllowedError"));
     EXPECT_EQ(h.js("video-camera", avec("{ video: true, audio: true }")), Json("NotAllowedError"));
-    EXPECT_EQ(h.js("video-camera", "return navigator.mediaDevices.getDisplayMedia ? (await navigator.mediaDevices.getDisplayMedia({ video: true }).then(() => 'accordé', (e) => e.name)) : 'NotAllowedError';"),
+    EXPECT_EQ(h.js("video-camera",
+                   "return navigator.mediaDevices.getDisplayMedia ? (await navigator.mediaDevices.getDisplayMedia({ "
+                   "video: true }).then(() => 'accordé', (e) => e.name)) : 'NotAllowedError';"),
               Json("NotAllowedError"));
 }
 
 TEST(Securite, DeplacementEtConfirmationSelonLaFenetre) {
-    HoteEssai h({"principale=essai.html", "capture-selection=essai.html", "vignettes=essai.html", "epingle-7=essai.html"});
+    HoteEssai h(
+        {"principale=essai.html", "capture-selection=essai.html", "vignettes=essai.html", "epingle-7=essai.html"});
     auto deplacer = [&](const std::string& label) {
-        return h.js(label, "try { return { ok: await window.__PIXOMARE__.demarrerDeplacement() ?? null }; } catch (e) { return { erreur: e }; }");
+        return h.js(label,
+                    "try { return { ok: await window.__PIXOMARE__.demarrerDeplacement() ?? null }; } catch (e) { "
+                    "return { erreur: e }; }");
     };
-    EXPECT_EQ(deplacer("capture-selection"), (Json{{"erreur", "La fenêtre « capture-selection » ne peut pas être déplacée."}}));
+    EXPECT_EQ(deplacer("capture-selection"),
+              (Json{{"erreur", "La fenêtre « capture-selection » ne peut pas être déplacée."}}));
     EXPECT_EQ(deplacer("vignettes"), (Json{{"erreur", "La fenêtre « vignettes » ne peut pas être déplacée."}}));
     EXPECT_EQ(deplacer("epingle-7"), (Json{{"erreur", "Aucun appui de souris à suivre pour déplacer la fenêtre."}}))
         << "allowed, but with no press to follow";
 
     const std::string options = R"({ titre: 'Pixomare', genre: 'avertissement', ok: 'Confirmer', annuler: 'Annuler' })";
     for (const char* label : {"vignettes", "capture-selection", "epingle-7"})
-        EXPECT_EQ(h.js(label, "try { return await window.__PIXOMARE__.confirmer('Supprimer ?', " + options + "); } catch (e) { return e; }"),
+        EXPECT_EQ(h.js(label, "try { return await window.__PIXOMARE__.confirmer('Supprimer ?', " + options +
+                                  "); } catch (e) { return e; }"),
                   Json("La fenêtre « " + std::string(label) + " » ne peut pas ouvrir de boîte de confirmation."))
             << label;
-    EXPECT_EQ(h.js("principale", "try { return await window.__PIXOMARE__.confirmer('Supprimer ?', { titre: 'Pixomare' }); } catch (e) { return e; }"),
+    EXPECT_EQ(h.js("principale",
+                   "try { return await window.__PIXOMARE__.confirmer('Supprimer ?', { titre: 'Pixomare' }); } catch "
+                   "(e) { return e; }"),
               Json("Demande de confirmation illisible."));
 }
 
@@ -141,9 +155,11 @@ TEST(Securite, LaPolitiqueEnvoyeeEstCelleDuContrat) {
     std::string attendue;
     for (const auto& [directive, sources] : contrat["csp"].items()) {
         if (!attendue.empty()) attendue += "; ";
-        attendue += directive + " " + sources.get<std::string>() + (directive == "media-src" ? " " + origine_media : "");
+        attendue +=
+            directive + " " + sources.get<std::string>() + (directive == "media-src" ? " " + origine_media : "");
     }
     EXPECT_NE(attendue.find("form-action 'none'"), std::string::npos);
     EXPECT_NE(attendue.find("frame-ancestors 'none'"), std::string::npos);
-    EXPECT_EQ(h.js("principale", "return (await fetch(location.href)).headers.get('content-security-policy');"), Json(attendue));
+    EXPECT_EQ(h.js("principale", "return (await fetch(location.href)).headers.get('content-security-policy');"),
+              Json(attendue));
 }

@@ -53,7 +53,9 @@ struct SortieFausse {
     }
 };
 
-std::string heure_de(const JsonOrdonne& vue) { return vue["verifiee"].is_string() ? vue["verifiee"].get<std::string>() : ""; }
+std::string heure_de(const JsonOrdonne& vue) {
+    return vue["verifiee"].is_string() ? vue["verifiee"].get<std::string>() : "";
+}
 
 struct Majs : ::testing::Test {
     DossierTemp d;
@@ -83,38 +85,46 @@ struct Majs : ::testing::Test {
         return ids;
     }
     static std::vector<std::string> menu_avec_maj(const std::optional<std::string>& maj) {
-        std::vector<std::string> ids{"zone", "texte", "filmer", "derniere", "ecran", "differe", "differe-annuler", "", "galerie", "reglages", "quitter"};
+        std::vector<std::string> ids{"zone", "texte",   "filmer",   "derniere", "ecran", "differe", "differe-annuler",
+                                     "",     "galerie", "reglages", "quitter"};
         if (maj) ids.insert(ids.begin() + 10, "maj « " + *maj + " »");
         return ids;
     }
 
     std::unique_ptr<ApplicationDeTest> nouvelle_application(bool dev, const std::string& point_acces) {
-        auto a = std::make_unique<ApplicationDeTest>(
-            true, dev, [&](ContexteApplication& c) { c.maj = {point_acces, cle.publique, "passive"}; });
+        auto a = std::make_unique<ApplicationDeTest>(true, dev, [&](ContexteApplication& c) {
+            c.maj = {point_acces, cle.publique, "passive"};
+        });
         a->app->etats().enregistrer<EtatCaptures>();
         a->app->etats().enregistrer<EtatVideo>();
         a->app->etats().enregistrer<EtatMajs>(ServicesMaj{creer_client_https(serveur.certificat()),
-                                                           [this] { return Resultat<fs::path>(programme); },
-                                                           [this](int code) { sortie.sortir(code); }});
+                                                          [this] { return Resultat<fs::path>(programme); },
+                                                          [this](int code) { sortie.sortir(code); }});
         enregistrer_commandes_maj(a->app->commandes());
         return a;
     }
 
     // Publishes `version` with a release file signed by `signataire`.
-    void publier(const std::string& version, const CleDeTest* signataire = nullptr, const std::string* servi = nullptr) {
+    void publier(const std::string& version, const CleDeTest* signataire = nullptr,
+                 const std::string* servi = nullptr) {
         const fs::path release = serveur.racine() / "pixomare" / ("pixomare-" + version);
         ecrire_fichier(release, nouveau);
         const std::string signature = (signataire ? *signataire : cle).signer(release);
         if (servi) ecrire_fichier(release, *servi);
         const std::string url = serveur.url("/pixomare/pixomare-" + version);
         ecrire_fichier(serveur.racine() / "pixomare" / "latest.json",
-                       R"({"version": ")" + version + R"(", "notes": "", "pub_date": "2025-06-01T12:00:00Z", "platforms": {)" +
+                       R"({"version": ")" + version +
+                           R"(", "notes": "", "pub_date": "2025-06-01T12:00:00Z", "platforms": {)" +
                            R"("linux-x86_64": {"signature": ")" + signature + R"(", "url": ")" + url + R"("}}})");
     }
 
     JsonOrdonne vue() { return json_de(t->appeler("maj_etat")); }
-    bool programme_intact() { return lire_fichier(programme) == ancien && fs::status(programme).permissions() == permissions_initiales(); }
-    static fs::perms permissions_initiales() { return fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec; }
+    bool programme_intact() {
+        return lire_fichier(programme) == ancien && fs::status(programme).permissions() == permissions_initiales();
+    }
+    static fs::perms permissions_initiales() {
+        return fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    }
     size_t fichiers_du_dossier() {
         return std::distance(fs::directory_iterator(programme.parent_path()), fs::directory_iterator());
     }
@@ -185,7 +195,8 @@ TEST_F(Majs, SignatureRefuseeNInstalleRien) {
         std::string erreur;
     };
     const Cas cas[] = {
-        {"signed by another key", &autre, nullptr, "Mise à jour 0.25.0 non installée : signature faite avec une autre clé que la clé publique"},
+        {"signed by another key", &autre, nullptr,
+         "Mise à jour 0.25.0 non installée : signature faite avec une autre clé que la clé publique"},
         {"file changed after signing", nullptr, &altere, "Mise à jour 0.25.0 non installée : signature invalide"},
     };
     for (const auto& c : cas) {
@@ -212,7 +223,8 @@ TEST_F(Majs, EchecDeVerificationGardeLOffreEtLErreur) {
     EXPECT_EQ(r["disponible"], "0.25.0");
     EXPECT_EQ(r["verifiee"], premiere["verifiee"]);
     ASSERT_TRUE(r["erreur"].is_string());
-    EXPECT_TRUE(r["erreur"].get<std::string>().starts_with("Vérification impossible : manifeste illisible : ")) << r["erreur"];
+    EXPECT_TRUE(r["erreur"].get<std::string>().starts_with("Vérification impossible : manifeste illisible : "))
+        << r["erreur"];
 
     publier("0.25.0");
     r = json_de(t->appeler("maj_rechercher"));
@@ -221,7 +233,8 @@ TEST_F(Majs, EchecDeVerificationGardeLOffreEtLErreur) {
     serveur.arreter();
     r = json_de(t->appeler("maj_rechercher"));
     ASSERT_TRUE(r["erreur"].is_string());
-    EXPECT_TRUE(r["erreur"].get<std::string>().starts_with("Vérification impossible : " + serveur.url("/pixomare/latest.json") + " : "))
+    EXPECT_TRUE(r["erreur"].get<std::string>().starts_with(
+        "Vérification impossible : " + serveur.url("/pixomare/latest.json") + " : "))
         << r["erreur"];
     EXPECT_EQ(vue(), r) << "the error is kept in the view";
     EXPECT_EQ(r["disponible"], "0.25.0");
@@ -257,13 +270,15 @@ TEST_F(Majs, RefuseeTantQueLeDossierDesCapturesEstPris) {
         auto deplacement = captures.ecriture.ecrire();
         const auto r = t->appeler("maj_installer");
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), "Le dossier des captures est en cours de déplacement ou d'écriture : réessayez dans un instant.");
+        EXPECT_EQ(r.error(),
+                  "Le dossier des captures est en cours de déplacement ou d'écriture : réessayez dans un instant.");
     }
     {
         auto enregistrement = captures.ecriture.lire();
         const auto r = t->appeler("maj_installer");
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), "Le dossier des captures est en cours de déplacement ou d'écriture : réessayez dans un instant.");
+        EXPECT_EQ(r.error(),
+                  "Le dossier des captures est en cours de déplacement ou d'écriture : réessayez dans un instant.");
     }
     EXPECT_TRUE(programme_intact());
     EXPECT_TRUE(sortie.appels().empty());
@@ -310,7 +325,8 @@ TEST_F(Majs, RefuseePendantUnDeplacementDuDossierDesCaptures) {
 
     const auto r = t->appeler("maj_installer");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Le dossier des captures est en cours de déplacement ou d'écriture : réessayez dans un instant.");
+    EXPECT_EQ(r.error(),
+              "Le dossier des captures est en cours de déplacement ou d'écriture : réessayez dans un instant.");
     EXPECT_TRUE(programme_intact());
     EXPECT_TRUE(sortie.appels().empty());
 
@@ -378,7 +394,8 @@ TEST_F(Majs, InstanceDeDeveloppementNeVerifieNiNInstalle) {
     publier("0.25.0");
     auto dev = nouvelle_application(true, serveur.url("/pixomare/latest.json"));
     ASSERT_TRUE(demarrer_taches_maj_et_demarrage(*dev->app, true).get());
-    EXPECT_EQ(json_de(dev->appeler("maj_etat")).dump(), R"({"disponible":null,"verifiee":null,"erreur":null,"dev":true})");
+    EXPECT_EQ(json_de(dev->appeler("maj_etat")).dump(),
+              R"({"disponible":null,"verifiee":null,"erreur":null,"dev":true})");
     for (const char* nom : {"maj_rechercher", "maj_installer"}) {
         const auto r = dev->appeler(nom);
         ASSERT_FALSE(r) << nom;
@@ -392,15 +409,19 @@ TEST_F(Majs, LaVerificationExigeHttpsEtUnCertificatReconnu) {
     publier("0.25.0");
     auto http = nouvelle_application(false, "http://127.0.0.1:9/pixomare/latest.json");
     auto r = json_de(http->appeler("maj_rechercher"));
-    EXPECT_EQ(r["erreur"], "Vérification impossible : adresse de mise à jour non HTTPS : « http://127.0.0.1:9/pixomare/latest.json »");
+    EXPECT_EQ(
+        r["erreur"],
+        "Vérification impossible : adresse de mise à jour non HTTPS : « http://127.0.0.1:9/pixomare/latest.json »");
 
     // The server's certificate is trusted only through the test's own setting.
     const auto systeme = creer_client_https()->obtenir(serveur.url("/pixomare/latest.json"), std::chrono::seconds(30));
     ASSERT_FALSE(systeme);
     EXPECT_NE(systeme.error().find("certificate"), std::string::npos) << systeme.error();
-    EXPECT_TRUE(creer_client_https(serveur.certificat())->obtenir(serveur.url("/pixomare/latest.json"), std::chrono::seconds(30)));
+    EXPECT_TRUE(creer_client_https(serveur.certificat())
+                    ->obtenir(serveur.url("/pixomare/latest.json"), std::chrono::seconds(30)));
 
-    const auto clair = creer_client_https(serveur.certificat())->obtenir("http://127.0.0.1:9/", std::chrono::seconds(30));
+    const auto clair =
+        creer_client_https(serveur.certificat())->obtenir("http://127.0.0.1:9/", std::chrono::seconds(30));
     ASSERT_FALSE(clair);
 }
 
@@ -418,7 +439,8 @@ TEST(PlanificationMaj, TrenteSecondesPuisUnJourApresLaFinDeChaqueVerification) {
             horloge += std::chrono::minutes(7);  // a slow check
         });
     using std::chrono::seconds;
-    EXPECT_EQ(verifications, (std::vector<seconds>{seconds(30), seconds(30 + 420 + 86400), seconds(30 + 2 * (420 + 86400))}));
+    EXPECT_EQ(verifications,
+              (std::vector<seconds>{seconds(30), seconds(30 + 420 + 86400), seconds(30 + 2 * (420 + 86400))}));
     EXPECT_EQ(sommeils, (std::vector<seconds>{seconds(30), seconds(86400), seconds(86400), seconds(86400)}));
 }
 

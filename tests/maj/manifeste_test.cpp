@@ -8,9 +8,10 @@ using namespace pixomare;
 
 TEST(Version, OrdreSemantique) {
     // Each is lower than the next.
-    const char* ordre[] = {"0.9.9",       "0.24.0-alpha", "0.24.0-alpha.1", "0.24.0-alpha.beta", "0.24.0-beta",
-                           "0.24.0-beta.2", "0.24.0-beta.11", "0.24.0-rc.1", "0.24.0",          "0.24.1",
-                           "0.25.0",      "v1.0.0",       "1.0.10",         "10.0.0"};
+    const char* ordre[] = {"0.9.9",       "0.24.0-alpha",  "0.24.0-alpha.1", "0.24.0-alpha.beta",
+                           "0.24.0-beta", "0.24.0-beta.2", "0.24.0-beta.11", "0.24.0-rc.1",
+                           "0.24.0",      "0.24.1",        "0.25.0",         "v1.0.0",
+                           "1.0.10",      "10.0.0"};
     for (size_t i = 0; i + 1 < std::size(ordre); ++i) {
         const auto a = lire_version(ordre[i]), b = lire_version(ordre[i + 1]);
         ASSERT_TRUE(a && b) << ordre[i] << " / " << ordre[i + 1];
@@ -26,8 +27,8 @@ TEST(Version, OrdreSemantique) {
 TEST(Manifeste, OffreSeulementPlusRecentePourCettePlateforme) {
     const std::string entree = R"({"signature": "c2ln", "url": "https://exemple.test/pixomare-0.25.0"})";
     const auto manifeste = [&](const std::string& version, const std::string& plateformes) {
-        return R"({"version": ")" + version + R"(", "notes": "Corrections", "pub_date": "2025-01-01T00:00:00Z", "platforms": )" +
-               plateformes + "}";
+        return R"({"version": ")" + version +
+               R"(", "notes": "Corrections", "pub_date": "2025-01-01T00:00:00Z", "platforms": )" + plateformes + "}";
     };
     const auto r = lire_manifeste(manifeste("0.25.0", R"({"linux-x86_64": )" + entree + "}"), "0.24.0", "linux-x86_64");
     ASSERT_TRUE(r && *r);
@@ -46,7 +47,8 @@ TEST(Manifeste, OffreSeulementPlusRecentePourCettePlateforme) {
         std::string texte, erreur;
     };
     const Cas refus[] = {
-        {manifeste("0.25.0", R"({"windows-x86_64": )" + entree + "}"), "la version 0.25.0 n'existe pas pour linux-x86_64"},
+        {manifeste("0.25.0", R"({"windows-x86_64": )" + entree + "}"),
+         "la version 0.25.0 n'existe pas pour linux-x86_64"},
         {manifeste("0.25.0", R"({"linux-x86_64": {"url": "https://x"}})"),
          "manifeste sans texte « signature » pour linux-x86_64"},
         {manifeste("0.25.0", R"({"linux-x86_64": {"signature": "c2ln", "url": 3}})"),

@@ -36,7 +36,8 @@ inline std::string base64(const std::string& octets) {
 }
 
 // Runs a tool to its end; its standard output.
-inline std::string executer(const fs::path& dossier, const std::string& programme, const std::vector<std::string>& args) {
+inline std::string executer(const fs::path& dossier, const std::string& programme,
+                            const std::vector<std::string>& args) {
     static int n = 0;
     Processus p(programme, args, {}, dossier / ("outil-" + std::to_string(++n)));
     const auto code = p.attendre(60s);
@@ -77,10 +78,13 @@ public:
         const std::string commande = "cd '" + m_racine.string() + "' && exec /usr/bin/openssl s_server -WWW" +
                                      " -accept 127.0.0.1:0 -cert '" + certificat().string() + "' -key '" +
                                      (dossier / "serveur.key").string() + "' < /dev/null";
-        m_processus = std::make_unique<Processus>("/bin/sh", std::vector<std::string>{"-c", commande},
-                                                  std::map<std::string, std::optional<std::string>>{}, dossier / "serveur");
-        const bool pret = attendre_que([&] { return m_processus->sortie_standard().find("ACCEPT 127.0.0.1:") != std::string::npos &&
-                                                    m_processus->sortie_standard().back() == '\n'; });
+        m_processus =
+            std::make_unique<Processus>("/bin/sh", std::vector<std::string>{"-c", commande},
+                                        std::map<std::string, std::optional<std::string>>{}, dossier / "serveur");
+        const bool pret = attendre_que([&] {
+            return m_processus->sortie_standard().find("ACCEPT 127.0.0.1:") != std::string::npos &&
+                   m_processus->sortie_standard().back() == '\n';
+        });
         if (!pret) throw std::runtime_error("serveur HTTPS de test : " + m_processus->sortie_erreur());
         const std::string sortie = m_processus->sortie_standard();
         m_port = std::stoi(sortie.substr(sortie.find("ACCEPT 127.0.0.1:") + 17));

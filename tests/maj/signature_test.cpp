@@ -44,7 +44,8 @@ TEST(CleMaj, OutilDonneUneClePubliqueDeMinisignEtUnSecretProtege) {
         g_autofree guchar* b = g_base64_decode(cle.publique.c_str(), &n);
         return std::string(reinterpret_cast<const char*>(b), n);
     }();
-    EXPECT_EQ(fichier_public.substr(fichier_public.find('\n')), lire_fichier(d / "refait.pub").substr(lire_fichier(d / "refait.pub").find('\n')));
+    EXPECT_EQ(fichier_public.substr(fichier_public.find('\n')),
+              lire_fichier(d / "refait.pub").substr(lire_fichier(d / "refait.pub").find('\n')));
 
     // An existing secret is never replaced.
     const std::string avant = lire_fichier(cle.secrete);
@@ -56,7 +57,9 @@ TEST(CleMaj, OutilDonneUneClePubliqueDeMinisignEtUnSecretProtege) {
 TEST(SignatureMinisign, AccepteLesSignaturesDeMinisignEtRefuseLeReste) {
     DossierTemp d;
     CleDeTest cle(d.chemin()), autre(d.chemin(), "autre");
-    const std::string contenu = "\x7F" "ELF version 0.25.0";
+    const std::string contenu =
+        "\x7F"
+        "ELF version 0.25.0";
     ecrire_fichier(d / "pixomare", contenu);
     const std::string prehachee = cle.signer(d / "pixomare");
     const std::string heritee = cle.signer(d / "pixomare", true);
@@ -76,9 +79,10 @@ TEST(SignatureMinisign, AccepteLesSignaturesDeMinisignEtRefuseLeReste) {
         {"one byte changed", modifie, prehachee, cle.publique, "signature invalide"},
         {"one byte changed (legacy)", modifie, heritee, cle.publique, "signature invalide"},
         {"bytes cut short", contenu.substr(1), prehachee, cle.publique, "signature invalide"},
-        {"another key's signature", contenu, d_une_autre, cle.publique, "signature faite avec une autre clé que la clé publique"},
-        {"trusted comment changed", contenu, changer_ligne(prehachee, 2, "trusted comment: version 9.9.9"), cle.publique,
-         "commentaire de confiance de la signature invalide"},
+        {"another key's signature", contenu, d_une_autre, cle.publique,
+         "signature faite avec une autre clé que la clé publique"},
+        {"trusted comment changed", contenu, changer_ligne(prehachee, 2, "trusted comment: version 9.9.9"),
+         cle.publique, "commentaire de confiance de la signature invalide"},
         {"signature not base64", contenu, "pas du base64 !", cle.publique, "signature illisible (base64)"},
         {"signature file cut", contenu, base64("untrusted comment: x\n"), cle.publique, "signature illisible"},
         {"public key not base64", contenu, prehachee, "%%%", "clé publique illisible (base64)"},

@@ -18,18 +18,37 @@ TEST(Menu, LectureDesIds) {
         const char* numero = "";
         const char* action = "";
     } cas[] = {
-        {"zone", G::zone}, {"texte", G::texte}, {"video", G::video}, {"ecran", G::ecran}, {"derniere", G::derniere},
-        {"galerie", G::galerie}, {"reglages", G::reglages}, {"quitter", G::quitter}, {"maj", G::maj},
+        {"zone", G::zone},
+        {"texte", G::texte},
+        {"video", G::video},
+        {"ecran", G::ecran},
+        {"derniere", G::derniere},
+        {"galerie", G::galerie},
+        {"reglages", G::reglages},
+        {"quitter", G::quitter},
+        {"maj", G::maj},
         {"differe-annuler", G::differe_annuler},
-        {"differe-5", G::differe, 5}, {"differe-4", G::differe, 4}, {"differe-+10", G::differe, 10},
-        {"differe--5", G::rien}, {"differe-", G::rien}, {"differe-99999999999", G::rien},
-        {"scene-+7", G::scene, 7}, {"scene-7", G::scene, 7}, {"scene--3", G::scene, -3},
-        {"scene-", G::rien}, {"scene-7a", G::rien},
-        {"epingle-3@origine", G::epingle, 0, "3", "origine"}, {"epingle-3", G::rien},
+        {"differe-5", G::differe, 5},
+        {"differe-4", G::differe, 4},
+        {"differe-+10", G::differe, 10},
+        {"differe--5", G::rien},
+        {"differe-", G::rien},
+        {"differe-99999999999", G::rien},
+        {"scene-+7", G::scene, 7},
+        {"scene-7", G::scene, 7},
+        {"scene--3", G::scene, -3},
+        {"scene-", G::rien},
+        {"scene-7a", G::rien},
+        {"epingle-3@origine", G::epingle, 0, "3", "origine"},
+        {"epingle-3", G::rien},
         {"epingle-12@a@b", G::epingle, 0, "12", "a@b"},
-        {"capture-menu-montrer@42", G::montrer_capture, 42}, {"capture-menu-ouvrir@42", G::rien},
+        {"capture-menu-montrer@42", G::montrer_capture, 42},
+        {"capture-menu-ouvrir@42", G::rien},
         {"capture-menu-montrer@x", G::rien},
-        {"Zone", G::rien}, {"zone ", G::rien}, {"", G::rien}, {"inconnu", G::rien},
+        {"Zone", G::rien},
+        {"zone ", G::rien},
+        {"", G::rien},
+        {"inconnu", G::rien},
     };
     for (const auto& c : cas) {
         const auto a = lire_id_menu(c.id);
@@ -51,7 +70,8 @@ namespace {
 std::vector<std::string> resume(const std::vector<ElementMenu>& menu) {
     std::vector<std::string> r;
     for (const auto& e : menu)
-        r.push_back(e.genre == ElementMenu::Genre::separateur ? "---" : e.id + "|" + e.libelle + (e.actif ? "" : "|inactif"));
+        r.push_back(e.genre == ElementMenu::Genre::separateur ? "---"
+                                                              : e.id + "|" + e.libelle + (e.actif ? "" : "|inactif"));
     return r;
 }
 }  // namespace
@@ -59,17 +79,19 @@ std::vector<std::string> resume(const std::vector<ElementMenu>& menu) {
 TEST(Menu, ElementsLibellesEtOrdre) {
     const auto sans_scene = construire_menu_filmer({});
     EXPECT_EQ(resume(sans_scene), (std::vector<std::string>{"video|Une zone ou une fenêtre…", "---",
-                                                             "scene-aucune|Aucune scène enregistrée|inactif"}));
+                                                            "scene-aucune|Aucune scène enregistrée|inactif"}));
     const auto scenes = construire_menu_filmer({{4, "Démo & test"}, {9, "Tuto"}});
-    EXPECT_EQ(resume(scenes), (std::vector<std::string>{"video|Une zone ou une fenêtre…", "---", "scene-4|Démo & test", "scene-9|Tuto"}));
+    EXPECT_EQ(resume(scenes), (std::vector<std::string>{"video|Une zone ou une fenêtre…", "---", "scene-4|Démo & test",
+                                                        "scene-9|Tuto"}));
 
     const auto menu = construire_menu_notification(false, scenes);
-    EXPECT_EQ(resume(menu), (std::vector<std::string>{
-                                "zone|Capturer une zone", "texte|Copier le texte d'une zone", "filmer|Filmer",
-                                "derniere|Reprendre la dernière zone|inactif", "ecran|Écran entier",
-                                "differe|Écran entier dans…", "differe-annuler|Annuler la capture différée|inactif", "---",
-                                "galerie|Galerie", "reglages|Réglages", "quitter|Quitter"}));
-    EXPECT_EQ(resume(menu[5].enfants), (std::vector<std::string>{"differe-3|3 secondes", "differe-5|5 secondes", "differe-10|10 secondes"}));
+    EXPECT_EQ(resume(menu), (std::vector<std::string>{"zone|Capturer une zone", "texte|Copier le texte d'une zone",
+                                                      "filmer|Filmer", "derniere|Reprendre la dernière zone|inactif",
+                                                      "ecran|Écran entier", "differe|Écran entier dans…",
+                                                      "differe-annuler|Annuler la capture différée|inactif", "---",
+                                                      "galerie|Galerie", "reglages|Réglages", "quitter|Quitter"}));
+    EXPECT_EQ(resume(menu[5].enfants),
+              (std::vector<std::string>{"differe-3|3 secondes", "differe-5|5 secondes", "differe-10|10 secondes"}));
     EXPECT_TRUE(construire_menu_notification(true, scenes)[3].actif);
 }
 

@@ -22,7 +22,8 @@ struct Lecture {
     std::vector<std::vector<std::string>> lignes(const char* sql) {
         std::vector<std::vector<std::string>> r;
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return {{std::string("erreur : ") + sqlite3_errmsg(db)}};
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+            return {{std::string("erreur : ") + sqlite3_errmsg(db)}};
         while (sqlite3_step(s) == SQLITE_ROW) {
             std::vector<std::string> l;
             for (int i = 0; i < sqlite3_column_count(s); ++i) {
@@ -41,8 +42,9 @@ std::string png_defaut(const fs::path& p) {
     if (!f) return "absent";
     const std::string octets((std::istreambuf_iterator<char>(f)), {});
     if (octets.empty()) return "vide";
-    const auto image = decoder_png(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(octets.data()), octets.size()),
-                                   std::numeric_limits<uint64_t>::max());
+    const auto image =
+        decoder_png(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(octets.data()), octets.size()),
+                    std::numeric_limits<uint64_t>::max());
     if (!image) return "illisible : " + image.error();
     return "";
 }
@@ -55,12 +57,14 @@ fs::path dossier_captures_de(const fs::path& base) {
     return v.empty() || v[0].empty() ? fs::path() : fs::path(v[0][0]);
 }
 
-std::vector<std::string> defauts_bibliotheque(const fs::path& base, const fs::path& dossier, const std::set<int64_t>& repondues) {
+std::vector<std::string> defauts_bibliotheque(const fs::path& base, const fs::path& dossier,
+                                              const std::set<int64_t>& repondues) {
     std::vector<std::string> defauts;
     Lecture l(base);
     const auto integrite = l.lignes("PRAGMA integrity_check");
     if (integrite.size() != 1 || integrite[0].empty() || integrite[0][0] != "ok")
-        defauts.push_back("intégrité : " + (integrite.empty() || integrite[0].empty() ? std::string("?") : integrite[0][0]));
+        defauts.push_back("intégrité : " +
+                          (integrite.empty() || integrite[0].empty() ? std::string("?") : integrite[0][0]));
     const auto fts = l.lignes("SELECT count(*) FROM captures_fts");
     const auto nb = l.lignes("SELECT count(*) FROM captures");
     if (fts != nb) defauts.push_back("index plein texte désaccordé");
@@ -75,8 +79,10 @@ std::vector<std::string> defauts_bibliotheque(const fs::path& base, const fs::pa
         ids.insert(std::stoll(ligne[0]));
         const fs::path source = dossier / ligne[1];
         racines.insert(ligne[1].substr(0, ligne[1].size() - 4));
-        for (const auto& f : {source, fs::path(source).replace_extension("rendu.png"), fs::path(source).replace_extension("vignette.png")})
-            if (const auto d = png_defaut(f); !d.empty()) defauts.push_back("capture " + ligne[0] + " : " + f.string() + " " + d);
+        for (const auto& f : {source, fs::path(source).replace_extension("rendu.png"),
+                              fs::path(source).replace_extension("vignette.png")})
+            if (const auto d = png_defaut(f); !d.empty())
+                defauts.push_back("capture " + ligne[0] + " : " + f.string() + " " + d);
     }
     for (int64_t id : repondues)
         if (!ids.contains(id)) defauts.push_back("capture répondue " + std::to_string(id) + " absente");

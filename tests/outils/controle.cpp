@@ -27,7 +27,8 @@ Resultat<std::unique_ptr<ClientControle>> ClientControle::connecter(const std::f
             return std::unique_ptr<ClientControle>(new ClientControle(fd));
         const int e = errno;
         ::close(fd);
-        if (std::chrono::steady_clock::now() >= fin) return Erreur("connexion au canal de contrôle : " + std::string(std::strerror(e)));
+        if (std::chrono::steady_clock::now() >= fin)
+            return Erreur("connexion au canal de contrôle : " + std::string(std::strerror(e)));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -55,7 +56,8 @@ Resultat<Json> ClientControle::demander(Json demande, std::chrono::milliseconds 
             if (reponse && reponse->is_object() && reponse->value("id", Json()) != Json(id)) continue;
             return reponse;
         }
-        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
         if (reste.count() <= 0) return Erreur("pas de réponse du canal de contrôle");
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(reste.count())) <= 0) continue;
@@ -66,7 +68,8 @@ Resultat<Json> ClientControle::demander(Json demande, std::chrono::milliseconds 
     }
 }
 
-Resultat<Json> ClientControle::executer(std::string_view label, std::string_view script, std::chrono::milliseconds delai) {
+Resultat<Json> ClientControle::executer(std::string_view label, std::string_view script,
+                                        std::chrono::milliseconds delai) {
     auto r = demander(Json{{"label", label}, {"script", script}}, delai);
     if (!r) return r;
     if (r->contains("erreur")) return Erreur((*r)["erreur"].get<std::string>());

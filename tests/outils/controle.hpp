@@ -19,8 +19,8 @@ namespace pixomare::test {
 class ClientControle {
 public:
     // Waits for the socket to appear, then connects.
-    static Resultat<std::unique_ptr<ClientControle>> connecter(const std::filesystem::path& chemin,
-                                                               std::chrono::milliseconds delai = std::chrono::seconds(20));
+    static Resultat<std::unique_ptr<ClientControle>> connecter(
+        const std::filesystem::path& chemin, std::chrono::milliseconds delai = std::chrono::seconds(20));
     ~ClientControle();
     ClientControle(const ClientControle&) = delete;
     ClientControle& operator=(const ClientControle&) = delete;

@@ -35,7 +35,8 @@ struct Pilote {
         if (!c) return Json();
         auto r = c->executer(label, script);
         if (!r) {
-            ADD_FAILURE() << label << ": " << r.error() << (p->attendre(std::chrono::milliseconds(0)) ? "\n" + p->sortie_erreur() : "");
+            ADD_FAILURE() << label << ": " << r.error()
+                          << (p->attendre(std::chrono::milliseconds(0)) ? "\n" + p->sortie_erreur() : "");
             return Json();
         }
         return *r;
@@ -48,8 +49,8 @@ struct Pilote {
 
     // Calls a command from the page of `label`: {"ok": answer} or {"erreur": rejection}.
     Json appeler(const std::string& label, const std::string& nom, const Json& args) {
-        return js(label, "try { return { ok: await window.__PIXOMARE__.invoke(" + Json(nom).dump() + ", " + args.dump() +
-                             ") ?? null }; } catch (e) { return { erreur: e }; }");
+        return js(label, "try { return { ok: await window.__PIXOMARE__.invoke(" + Json(nom).dump() + ", " +
+                             args.dump() + ") ?? null }; } catch (e) { return { erreur: e }; }");
     }
 };
 

@@ -24,8 +24,10 @@ Processus::Processus(const std::string& programme, const std::vector<std::string
         if (eg != std::string::npos) variables[s.substr(0, eg)] = s.substr(eg + 1);
     }
     for (const auto& [k, v] : env) {
-        if (v) variables[k] = *v;
-        else variables.erase(k);
+        if (v)
+            variables[k] = *v;
+        else
+            variables.erase(k);
     }
     std::vector<std::string> texte_env;
     for (const auto& [k, v] : variables) texte_env.push_back(k + "=" + v);

@@ -25,8 +25,9 @@ GDBusConnection* nouvelle_connexion(const std::string& adresse_donnee, GMainCont
                                             : g_strdup(adresse_donnee.c_str());
     if (adresse) {
         bus = g_dbus_connection_new_for_address_sync(
-            adresse, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            adresse,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
         g_free(adresse);
     }
@@ -75,7 +76,12 @@ VeilleurSni::VeilleurSni(std::string adresse) : m_adresse(std::move(adresse)) {
 
 VeilleurSni::~VeilleurSni() {
     g_main_context_invoke(
-        m_contexte, [](gpointer b) { g_main_loop_quit(static_cast<GMainLoop*>(b)); return G_SOURCE_REMOVE; }, m_boucle);
+        m_contexte,
+        [](gpointer b) {
+            g_main_loop_quit(static_cast<GMainLoop*>(b));
+            return G_SOURCE_REMOVE;
+        },
+        m_boucle);
     m_fil.join();
     g_main_loop_unref(m_boucle);
     g_main_context_unref(m_contexte);
@@ -97,14 +103,14 @@ void VeilleurSni::executer() {
     GDBusNodeInfo* noeud = g_dbus_node_info_new_for_xml(INTROSPECTION_VEILLEUR, nullptr);
     static const GDBusInterfaceVTable vtable{&VeilleurSni::on_methode, &VeilleurSni::on_propriete, nullptr, {}};
     guint objet = bus ? g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", noeud->interfaces[0], &vtable,
-                                                           this, nullptr, nullptr)
+                                                          this, nullptr, nullptr)
                       : 0;
     guint reponse = 0;
     if (objet) {
-        GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* DO_NOT_QUEUE */),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        GVariant* r = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
         if (r) {
             g_variant_get(r, "(u)", &reponse);
             g_variant_unref(r);
@@ -126,8 +132,9 @@ void VeilleurSni::executer() {
     g_main_context_pop_thread_default(m_contexte);
 }
 
-void VeilleurSni::on_methode(GDBusConnection*, const gchar* expediteur, const gchar*, const gchar*, const gchar* methode,
-                             GVariant* parametres, GDBusMethodInvocation* invocation, gpointer moi) {
+void VeilleurSni::on_methode(GDBusConnection*, const gchar* expediteur, const gchar*, const gchar*,
+                             const gchar* methode, GVariant* parametres, GDBusMethodInvocation* invocation,
+                             gpointer moi) {
     auto* self = static_cast<VeilleurSni*>(moi);
     if (std::strcmp(methode, "RegisterStatusNotifierItem") == 0) {
         const gchar* service = nullptr;
@@ -140,8 +147,8 @@ void VeilleurSni::on_methode(GDBusConnection*, const gchar* expediteur, const gc
     g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-GVariant* VeilleurSni::on_propriete(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* nom, GError**,
-                                    gpointer moi) {
+GVariant* VeilleurSni::on_propriete(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* nom,
+                                    GError**, gpointer moi) {
     auto* self = static_cast<VeilleurSni*>(moi);
     if (std::strcmp(nom, "IsStatusNotifierHostRegistered") == 0) return g_variant_new_boolean(TRUE);
     if (std::strcmp(nom, "ProtocolVersion") == 0) return g_variant_new_int32(0);
@@ -235,8 +242,8 @@ std::optional<std::string> ClientSni::titre_infobulle(const std::string& service
 
 std::optional<ElementDbusmenu> ClientSni::disposition(const std::string& service) {
     const gchar* aucune[] = {nullptr};
-    GVariant* r = appeler(service, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                          g_variant_new("(ii^as)", 0, -1, aucune));
+    GVariant* r =
+        appeler(service, "/MenuBar", "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii^as)", 0, -1, aucune));
     if (!r) return std::nullopt;
     guint32 revision = 0;
     GVariant* racine = nullptr;

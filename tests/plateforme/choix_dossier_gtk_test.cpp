@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-
 #include "outils/dossier_temp.hpp"
 #include "outils/processus.hpp"
 
@@ -18,10 +17,12 @@ using Reponse = Resultat<std::optional<fs::path>>;
 
 template <class P>
 bool attendre_gtk(P pred, std::chrono::milliseconds delai = 20s) {
-    return test::attendre_que([&] {
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        return pred();
-    }, delai);
+    return test::attendre_que(
+        [&] {
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+            return pred();
+        },
+        delai);
 }
 
 GtkWindow* boite_ouverte(const char* titre) {
@@ -40,7 +41,7 @@ GtkWindow* boite_ouverte(const char* titre) {
 // The loop runs meanwhile: xdotool remaps keys for some characters and
 // expects each to be read before it restores the map.
 void taper(const fs::path& sorties, const std::vector<std::string>& touches) {
-    std::vector<std::string> args{"search", "--sync", "--onlyvisible", "--name", "^Nouveau dossier des captures$",
+    std::vector<std::string> args{"search",      "--sync", "--onlyvisible", "--name", "^Nouveau dossier des captures$",
                                   "windowfocus", "--sync"};
     args.insert(args.end(), touches.begin(), touches.end());
     test::Processus xdotool("/usr/bin/xdotool", args, {}, sorties);

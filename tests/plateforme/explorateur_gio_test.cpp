@@ -59,13 +59,13 @@ private:
         g_main_context_push_thread_default(contexte);
         m_boucle = g_main_loop_new(contexte, FALSE);
         gchar* adresse = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        GDBusConnection* bus = adresse ? g_dbus_connection_new_for_address_sync(
-                                             adresse,
-                                             static_cast<GDBusConnectionFlags>(
-                                                 G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                             nullptr, nullptr, nullptr)
-                                       : nullptr;
+        GDBusConnection* bus =
+            adresse ? g_dbus_connection_new_for_address_sync(
+                          adresse,
+                          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                          nullptr, nullptr, nullptr)
+                    : nullptr;
         g_free(adresse);
         guint objet = 0;
         if (bus) {
@@ -198,8 +198,10 @@ TEST(ExplorateurGio, SansGestionnaireLeDossierSOuvreParXdgOpen) {
         std::ifstream lu(trace);
         std::string ligne;
         while (std::getline(lu, ligne)) {
-            if (ligne == "fin") ++fins;
-            else lignes.push_back(ligne);
+            if (ligne == "fin")
+                ++fins;
+            else
+                lignes.push_back(ligne);
         }
         return fins == 2;
     };

@@ -21,10 +21,12 @@ namespace {
 
 template <class P>
 bool attendre_gtk(P pred, std::chrono::milliseconds delai = 15s) {
-    return test::attendre_que([&] {
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        return pred();
-    }, delai);
+    return test::attendre_que(
+        [&] {
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+            return pred();
+        },
+        delai);
 }
 
 // Label and enabled state of each item of a level; separators as "—".
@@ -114,19 +116,24 @@ TEST_F(IconeSni, SEnregistreEtExposeSonMenuDansLOrdre) {
 
     auto menu = client.disposition(item);
     ASSERT_TRUE(menu);
-    const std::vector<std::pair<std::string, bool>> attendu = {
-        {"Capturer une zone", true},      {"Copier le texte d'une zone", true},
-        {"Filmer", true},                 {"Reprendre la dernière zone", false},
-        {"Écran entier", true},           {"Écran entier dans…", true},
-        {"Annuler la capture différée", false}, {"—", true},
-        {"Galerie", true},                {"Réglages", true},
-        {"Quitter", true}};
+    const std::vector<std::pair<std::string, bool>> attendu = {{"Capturer une zone", true},
+                                                               {"Copier le texte d'une zone", true},
+                                                               {"Filmer", true},
+                                                               {"Reprendre la dernière zone", false},
+                                                               {"Écran entier", true},
+                                                               {"Écran entier dans…", true},
+                                                               {"Annuler la capture différée", false},
+                                                               {"—", true},
+                                                               {"Galerie", true},
+                                                               {"Réglages", true},
+                                                               {"Quitter", true}};
     EXPECT_EQ(niveau(*menu), attendu);
     const auto* filmer = trouver(*menu, "Filmer");
     ASSERT_TRUE(filmer);
     EXPECT_EQ(filmer->affichage_enfants, "submenu");
-    EXPECT_EQ(niveau(*filmer), (std::vector<std::pair<std::string, bool>>{
-                                   {"Une zone ou une fenêtre…", true}, {"—", true}, {"Aucune scène enregistrée", false}}));
+    EXPECT_EQ(niveau(*filmer),
+              (std::vector<std::pair<std::string, bool>>{
+                  {"Une zone ou une fenêtre…", true}, {"—", true}, {"Aucune scène enregistrée", false}}));
     const auto* differe = trouver(*menu, "Écran entier dans…");
     ASSERT_TRUE(differe);
     EXPECT_EQ(niveau(*differe), (std::vector<std::pair<std::string, bool>>{
@@ -172,7 +179,8 @@ TEST_F(IconeSni, LesChangementsDuMenuEtLeDecompteSuivent) {
     const auto a_jour = [&] {
         menu = client.disposition(item);
         const auto* f = menu ? trouver(*menu, "Filmer") : nullptr;
-        return f && f->enfants.size() == 4 && menu->enfants.size() == 12 && menu->enfants[10].libelle.ends_with("0.25.0");
+        return f && f->enfants.size() == 4 && menu->enfants.size() == 12 &&
+               menu->enfants[10].libelle.ends_with("0.25.0");
     };
     ASSERT_TRUE(attendre_gtk(a_jour)) << (menu ? menu->enfants.size() : 0);
     EXPECT_TRUE(trouver(*menu, "Annuler la capture différée")->actif);
@@ -196,8 +204,9 @@ TEST_F(IconeSni, LesChangementsDuMenuEtLeDecompteSuivent) {
 
 TEST_F(IconeSni, SuitLeVeilleurQuiPartEtRevient) {
     test::DossierTemp d;
-    test::Processus tray("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32"},
-                         {}, d / "trayer");
+    test::Processus tray("/usr/bin/trayer",
+                         {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32"}, {},
+                         d / "trayer");
     ASSERT_TRUE(attendre_gtk(icone_xembed_visible)) << "no watcher: the tray shows the icon";
 
     // It registers with the first watcher that comes, and again with the

@@ -20,24 +20,28 @@ void pomper_gtk() {
 
 template <class P>
 bool attendre_gtk(P pred, std::chrono::milliseconds delai = 15s) {
-    return test::attendre_que([&] {
-        pomper_gtk();
-        return pred();
-    }, delai);
+    return test::attendre_que(
+        [&] {
+            pomper_gtk();
+            return pred();
+        },
+        delai);
 }
 
 bool menu_ouvert() {
     bool ouvert = false;
     GList* fenetres = gtk_window_list_toplevels();
     for (GList* l = fenetres; l; l = l->next)
-        if (gtk_widget_get_mapped(GTK_WIDGET(l->data)) && gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_POPUP)
+        if (gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+            gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_POPUP)
             if (GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(l->data)))) ouvert = true;
     g_list_free(fenetres);
     return ouvert;
 }
 
 void cliquer(int x, int y, int bouton) {
-    const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(bouton);
+    const std::string cmd =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(bouton);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -46,8 +50,9 @@ void cliquer(int x, int y, int bouton) {
 TEST(MenusGtk, IconeDansLaZoneDeNotificationEtMenuAuClicDroit) {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "pas d'écran X";
     test::DossierTemp d;
-    test::Processus tray("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32"},
-                         {}, d / "trayer");
+    test::Processus tray("/usr/bin/trayer",
+                         {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32"}, {},
+                         d / "trayer");
 
     auto menus = creer_menus_gtk();
     std::vector<std::string> choix;
@@ -108,8 +113,9 @@ TEST(MenusGtk, MajInsereeRetireeEtReinseree) {
     ASSERT_TRUE(menus->retirer("maj"));
     ASSERT_TRUE(menus->inserer(10, ElementMenu::action("maj", "Installer la mise à jour 2.0")));
     ASSERT_TRUE(menus->changer_libelle("maj", "Installer la mise à jour 3.0"));
-    ASSERT_TRUE(menus->remplacer_sous_menu("filmer", {ElementMenu::action("video", "Une zone ou une fenêtre…"),
-                                                      ElementMenu::separateur(), ElementMenu::action("scene-1", "Démo")}));
+    ASSERT_TRUE(
+        menus->remplacer_sous_menu("filmer", {ElementMenu::action("video", "Une zone ou une fenêtre…"),
+                                              ElementMenu::separateur(), ElementMenu::action("scene-1", "Démo")}));
     EXPECT_EQ(menus->libelles_sous_menu("filmer"), (std::vector<std::string>{"Une zone ou une fenêtre…", "Démo"}));
     EXPECT_FALSE(menus->activer("absent", true));
 }
@@ -121,8 +127,9 @@ TEST(MenusGtk, SousMenuRemplaceOublieSesAnciensElements) {
         return std::vector<ElementMenu>{ElementMenu::action("video", "Une zone ou une fenêtre…"),
                                         ElementMenu::sous_menu("scenes", "Scènes", std::move(liste))};
     };
-    ASSERT_TRUE(menus->creer_icone({"pixomare", "Pixomare", {}},
-                                   {ElementMenu::sous_menu("filmer", "Filmer", scenes({ElementMenu::action("scene-1", "Démo")}))}));
+    ASSERT_TRUE(menus->creer_icone(
+        {"pixomare", "Pixomare", {}},
+        {ElementMenu::sous_menu("filmer", "Filmer", scenes({ElementMenu::action("scene-1", "Démo")}))}));
 
     ASSERT_TRUE(menus->remplacer_sous_menu("filmer", scenes({ElementMenu::action("scene-2", "Atelier")})));
     EXPECT_TRUE(menus->activer("scene-2", false));

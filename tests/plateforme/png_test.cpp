@@ -120,7 +120,8 @@ TEST(Png, ToutDecoupageEnBandesDonneUnFluxValide) {
 }
 
 TEST(Png, PngcheckAccepteLesFichiers) {
-    if (!std::filesystem::exists("/usr/bin/pngcheck")) GTEST_SKIP() << "pngcheck absent (scripts/install-deps l'installe)";
+    if (!std::filesystem::exists("/usr/bin/pngcheck"))
+        GTEST_SKIP() << "pngcheck absent (scripts/install-deps l'installe)";
     test::DossierTemp d;
     const std::vector<std::pair<std::string, ImageRgba>> cas = {
         {"un.png", test::image_unie(1, 1, 1, 2, 3, 4)},
@@ -132,9 +133,12 @@ TEST(Png, PngcheckAccepteLesFichiers) {
             auto png = encoder_png_en_bandes(image, bandes);
             ASSERT_TRUE(png);
             const auto chemin = d / (std::to_string(bandes) + nom);
-            std::ofstream(chemin, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-            test::Processus p("/usr/bin/pngcheck", {"-q", chemin.string()}, {}, d / (chemin.filename().string() + ".sorties"));
-            EXPECT_EQ(p.attendre(std::chrono::seconds(60)), 0) << chemin << " : " << p.sortie_standard() << p.sortie_erreur();
+            std::ofstream(chemin, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+            test::Processus p("/usr/bin/pngcheck", {"-q", chemin.string()}, {},
+                              d / (chemin.filename().string() + ".sorties"));
+            EXPECT_EQ(p.attendre(std::chrono::seconds(60)), 0)
+                << chemin << " : " << p.sortie_standard() << p.sortie_erreur();
         }
 }
 

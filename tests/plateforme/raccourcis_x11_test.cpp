@@ -49,8 +49,16 @@ struct RaccourcisX11Test : ::testing::Test {
 }  // namespace
 
 TEST(TouchesX11, ChaqueToucheAccepteeAUnSymbole) {
-    for (const char* t : {"A", "Z", "0", "9", "F1", "F12", "F24", "Numpad0", "Numpad9", "Space", "Enter", "ArrowUp", "PageDown",
-                          "PrintScreen", "Minus", "Quote", "Backquote", "IntlBackslash", "NumpadAdd", "MediaPlayPause"}) {
+    for (const char* t : {"A",         "Z",
+                          "0",         "9",
+                          "F1",        "F12",
+                          "F24",       "Numpad0",
+                          "Numpad9",   "Space",
+                          "Enter",     "ArrowUp",
+                          "PageDown",  "PrintScreen",
+                          "Minus",     "Quote",
+                          "Backquote", "IntlBackslash",
+                          "NumpadAdd", "MediaPlayPause"}) {
         const auto c = valider_combinaison_clavier(std::string("Ctrl+Shift+") + t);
         ASSERT_TRUE(c) << t << ": " << c.error();
         EXPECT_NE(x11::keysym_de_code(c->touche), 0u) << c->touche;
@@ -111,8 +119,8 @@ TEST_F(RaccourcisX11Test, BoutonSaisiNAtteintPasLaFenetreSousLePointeur) {
     EXPECT_EQ(boutons[0].x, 200);
 
     // Other modifiers: the click is the application's.
-    ASSERT_TRUE(xdotool(serveur.affichage(), {"keydown", "alt", "keydown", "shift", "click", "9", "keyup", "shift", "keyup",
-                                              "alt", "click", "1"}));
+    ASSERT_TRUE(xdotool(serveur.affichage(), {"keydown", "alt", "keydown", "shift", "click", "9", "keyup", "shift",
+                                              "keyup", "alt", "click", "1"}));
     EXPECT_EQ(temoin.jusqu_a(1), (std::vector<std::pair<int, unsigned>>{{ButtonPress, 9}, {ButtonRelease, 9}}));
 
     // Released: the same click passes through.

@@ -13,14 +13,16 @@ std::string chemin_lisible(const std::filesystem::path& p) { return utf8_lisible
 }  // namespace
 
 void enregistrer_commandes_application(Aiguilleur& aiguilleur) {
-    aiguilleur.enregistrer("pixomare_instance", [](Application& app, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
-        const auto& etat = app.etat<AppState>();
-        return JsonOrdonne{{"dev", etat.dev}, {"dataDir", chemin_lisible(etat.dossier_donnees)}};
-    });
-    aiguilleur.enregistrer("pixomare_quitter", [](Application& app, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
-        app.quitter(0);
-        return JsonOrdonne(nullptr);
-    });
+    aiguilleur.enregistrer("pixomare_instance",
+                           [](Application& app, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
+                               const auto& etat = app.etat<AppState>();
+                               return JsonOrdonne{{"dev", etat.dev}, {"dataDir", chemin_lisible(etat.dossier_donnees)}};
+                           });
+    aiguilleur.enregistrer("pixomare_quitter",
+                           [](Application& app, const Arguments&, const AppelCommande&) -> Resultat<Reponse> {
+                               app.quitter(0);
+                               return JsonOrdonne(nullptr);
+                           });
 }
 
 }  // namespace pixomare

@@ -27,7 +27,8 @@ void enregistrer_toutes_les_commandes(Aiguilleur& aiguilleur) {
     enregistrer_commandes_principale(aiguilleur);
     enregistrer_commandes_pastille(aiguilleur);
     enregistrer_commandes_vignettes(aiguilleur);
-    enregistrer_commandes_menus_pastille(aiguilleur, [](Application& app) { return ouvrir_selection(app, ModeSelection::video); });
+    enregistrer_commandes_menus_pastille(aiguilleur,
+                                         [](Application& app) { return ouvrir_selection(app, ModeSelection::video); });
     enregistrer_commandes_bibliotheque(aiguilleur);
     enregistrer_commandes_dossier(aiguilleur);
     enregistrer_commandes_ecran(aiguilleur);

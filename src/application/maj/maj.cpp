@@ -17,15 +17,18 @@ namespace {
 JsonOrdonne texte_ou_nul(const std::optional<std::string>& t) { return t ? JsonOrdonne(*t) : JsonOrdonne(nullptr); }
 
 Resultat<std::optional<EnregistrementMaj>> verifier(Application& app, const EtatMajs& etat) {
-    const auto updater = PIX_ESSAYER(Updater::creer(*etat.services.client, app.contexte().maj, app.contexte().version,
-                                                    DELAI_VERIFICATION));
+    const auto updater = PIX_ESSAYER(
+        Updater::creer(*etat.services.client, app.contexte().maj, app.contexte().version, DELAI_VERIFICATION));
     return updater.verifier();
 }
 
 // Download, lock, install: what follows the refusals.
 Resultat<void> installer_offre(Application& app, EtatMajs& etat, EnregistrementMaj offre) {
-    const auto echec = [&](const std::string& e) { return Erreur("Mise à jour " + offre.version + " non installée : " + e); };
-    auto updater = Updater::creer(*etat.services.client, app.contexte().maj, app.contexte().version, DELAI_VERIFICATION);
+    const auto echec = [&](const std::string& e) {
+        return Erreur("Mise à jour " + offre.version + " non installée : " + e);
+    };
+    auto updater =
+        Updater::creer(*etat.services.client, app.contexte().maj, app.contexte().version, DELAI_VERIFICATION);
     if (!updater) return echec(updater.error());
     offre.delai = DELAI_TELECHARGEMENT;
     auto octets = updater->telecharger(offre);
@@ -50,7 +53,8 @@ Resultat<void> installer_offre(Application& app, EtatMajs& etat, EnregistrementM
 EtatMajs& etat_majs(Application& app) { return app.etat<EtatMajs>(); }
 
 ServicesMaj services_maj_du_systeme(std::function<void()> relancer) {
-    return {creer_client_https(), [] { return chemin_programme(); }, [relancer = std::move(relancer)](int code) {
+    return {creer_client_https(), [] { return chemin_programme(); },
+            [relancer = std::move(relancer)](int code) {
                 // The user sees the new version come up instead of the
                 // program vanishing.
                 if (relancer) relancer();
@@ -92,8 +96,10 @@ VueEtatMajs rechercher_maj(Application& app, EtatMajs& etat) {
         }
         copie = *vue;
     }
-    if (copie.disponible) montrer_menu_maj(app, *copie.disponible);
-    else cacher_menu_maj(app);
+    if (copie.disponible)
+        montrer_menu_maj(app, *copie.disponible);
+    else
+        cacher_menu_maj(app);
     app.evenements().emettre("maj://etat", serialiser_etat_majs(copie));
     return copie;
 }

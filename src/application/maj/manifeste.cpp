@@ -28,7 +28,8 @@ Resultat<std::optional<EnregistrementMaj>> lire_manifeste(std::string_view texte
 
     EnregistrementMaj e;
     e.version = version;
-    if (const auto notes = json->find("notes"); notes != json->end() && notes->is_string()) e.notes = notes->get<std::string>();
+    if (const auto notes = json->find("notes"); notes != json->end() && notes->is_string())
+        e.notes = notes->get<std::string>();
     const auto plateformes = json->find("platforms");
     if (plateformes == json->end() || !plateformes->is_object()) return Erreur("manifeste sans « platforms »");
     const auto entree = plateformes->find(std::string(plateforme));

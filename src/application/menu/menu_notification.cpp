@@ -66,7 +66,9 @@ void changer_infobulle_icone(Application& app, std::string texte) {
     sur_menu(app, [texte = std::move(texte)](Menus& m) { (void)m.changer_infobulle(texte); });
 }
 
-std::string infobulle_icone(const Application& app) { return app.contexte().nom_produit + " " + app.contexte().version; }
+std::string infobulle_icone(const Application& app) {
+    return app.contexte().nom_produit + " " + app.contexte().version;
+}
 
 void montrer_menu_maj(Application& app, const std::string& version) {
     sur_menu(app, [&app, version](Menus& m) {
@@ -93,7 +95,8 @@ void cacher_menu_maj(Application& app) {
 void abonner_menu_notification(Application& app) {
     app.avis().ecouter<AvisDiffere>([&app](const AvisDiffere& e) {
         activer_menu_differe_annuler(app, e.reste.has_value());
-        changer_infobulle_icone(app, e.reste ? "Pixomare : capture dans " + std::to_string(*e.reste) + " s" : infobulle_icone(app));
+        changer_infobulle_icone(
+            app, e.reste ? "Pixomare : capture dans " + std::to_string(*e.reste) + " s" : infobulle_icone(app));
     });
     app.avis().ecouter<AvisDerniereZone>([&app](const AvisDerniereZone&) { activer_menu_derniere(app); });
 }

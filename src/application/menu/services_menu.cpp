@@ -39,7 +39,8 @@ void menu_installer_maj(Application& app) {
 void menu_filmer_scene(Application& app, int64_t, uint64_t) { indisponible(app, "Enregistrement d'une scène"); }
 void menu_epingle(Application& app, const std::string& action, const std::string& label) {
     app.runtime().deposer_bloquant([&app, action, label] {
-        traiter_menu_epingle(app, action, label, [&app](std::string_view section) { return ouvrir_principale(app, section); });
+        traiter_menu_epingle(app, action, label,
+                             [&app](std::string_view section) { return ouvrir_principale(app, section); });
     });
 }
 void menu_montrer_capture(Application& app, int64_t id) {

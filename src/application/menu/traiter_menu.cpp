@@ -43,8 +43,10 @@ bool commence(std::string_view t, std::string_view prefixe, std::string_view& re
 ActionMenu lire_id_menu(std::string_view id) {
     using G = ActionMenu::Genre;
     static const std::map<std::string_view, G> fixes = {
-        {"maj", G::maj},           {"zone", G::zone},       {"texte", G::texte},       {"video", G::video},
-        {"ecran", G::ecran},       {"galerie", G::galerie}, {"quitter", G::quitter},   {"derniere", G::derniere},
+        {"maj", G::maj},           {"zone", G::zone},
+        {"texte", G::texte},       {"video", G::video},
+        {"ecran", G::ecran},       {"galerie", G::galerie},
+        {"quitter", G::quitter},   {"derniere", G::derniere},
         {"reglages", G::reglages}, {"differe-annuler", G::differe_annuler},
     };
     ActionMenu a;
@@ -76,23 +78,48 @@ void traiter_menu(Application& app, std::string_view id) {
     const uint64_t cible = fenetre_cible_menu(app);
     const ActionMenu a = lire_id_menu(id);
     switch (a.genre) {
-        case G::zone: menu_lancer_capture(app, 0, 0); break;
-        case G::texte: menu_lancer_capture(app, 1, 0); break;
-        case G::video: menu_lancer_capture(app, 2, cible); break;
-        case G::ecran: menu_ecran_entier(app); break;
-        case G::derniere: menu_derniere_zone(app); break;
+        case G::zone:
+            menu_lancer_capture(app, 0, 0);
+            break;
+        case G::texte:
+            menu_lancer_capture(app, 1, 0);
+            break;
+        case G::video:
+            menu_lancer_capture(app, 2, cible);
+            break;
+        case G::ecran:
+            menu_ecran_entier(app);
+            break;
+        case G::derniere:
+            menu_derniere_zone(app);
+            break;
         case G::galerie:
         case G::reglages:
             if (auto r = ouvrir_principale(app, id); !r) std::fprintf(stderr, "%s\n", r.error().c_str());
             break;
-        case G::quitter: app.quitter(0); break;
-        case G::maj: menu_installer_maj(app); break;
-        case G::differe_annuler: menu_annuler_differe(app); break;
-        case G::differe: menu_differer(app, a.secondes); break;
-        case G::scene: menu_filmer_scene(app, a.id, cible); break;
-        case G::epingle: menu_epingle(app, a.numero, a.action); break;
-        case G::montrer_capture: menu_montrer_capture(app, a.id); break;
-        case G::rien: break;
+        case G::quitter:
+            app.quitter(0);
+            break;
+        case G::maj:
+            menu_installer_maj(app);
+            break;
+        case G::differe_annuler:
+            menu_annuler_differe(app);
+            break;
+        case G::differe:
+            menu_differer(app, a.secondes);
+            break;
+        case G::scene:
+            menu_filmer_scene(app, a.id, cible);
+            break;
+        case G::epingle:
+            menu_epingle(app, a.numero, a.action);
+            break;
+        case G::montrer_capture:
+            menu_montrer_capture(app, a.id);
+            break;
+        case G::rien:
+            break;
     }
 }
 

@@ -11,8 +11,21 @@ class Application;
 // What a menu item id asks for.
 struct ActionMenu {
     enum class Genre {
-        rien, zone, texte, video, ecran, derniere, galerie, reglages, quitter, maj,
-        differe_annuler, differe, scene, epingle, montrer_capture
+        rien,
+        zone,
+        texte,
+        video,
+        ecran,
+        derniere,
+        galerie,
+        reglages,
+        quitter,
+        maj,
+        differe_annuler,
+        differe,
+        scene,
+        epingle,
+        montrer_capture
     };
     Genre genre = Genre::rien;
     uint32_t secondes = 0;

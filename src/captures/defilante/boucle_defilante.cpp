@@ -99,8 +99,7 @@ Resultat<std::optional<ImageRgba>> capturer(Application& app, const FaconDefilem
         if (!facon.manuel && (immobiles >= 2 || perdues >= 3)) break;
         if (c.raccord().longueur() >= LONGUEUR_MAX_DEFILEMENT) break;
         const auto maintenant = horloge.maintenant();
-        if (maintenant > debut &&
-            std::chrono::duration_cast<std::chrono::seconds>(maintenant - debut) >= facon.limite)
+        if (maintenant > debut && std::chrono::duration_cast<std::chrono::seconds>(maintenant - debut) >= facon.limite)
             break;
         const bool tournee = facon.manuel || tourner_si_permis(app, facon, zone);
         horloge.attendre(facon.pas);
@@ -186,8 +185,8 @@ Resultat<IssueDefilement> boucle_capture_defilante(Application& app, const Facon
     if (!moniteurs) return Erreur("Écran introuvable : " + moniteurs.error());
     const auto i = moniteur_au_coin(*moniteurs, d.moniteur_x, d.moniteur_y);
     if (!i)
-        return Erreur("Écran introuvable : aucun écran ne contient le point " + std::to_string(int64_t{d.moniteur_x} + 1) +
-                      ", " + std::to_string(int64_t{d.moniteur_y} + 1));
+        return Erreur("Écran introuvable : aucun écran ne contient le point " +
+                      std::to_string(int64_t{d.moniteur_x} + 1) + ", " + std::to_string(int64_t{d.moniteur_y} + 1));
     const Moniteur& m = (*moniteurs)[*i];
     const ZoneEcran copie{sature<int32_t>(int64_t{m.x} + d.zone.x), sature<int32_t>(int64_t{m.y} + d.zone.y),
                           d.zone.largeur, d.zone.hauteur};
@@ -196,14 +195,14 @@ Resultat<IssueDefilement> boucle_capture_defilante(Application& app, const Facon
     if (!facon.manuel) {
         if (auto p = app.moniteurs().position_curseur()) {
             curseur = *p;
-            (void)app.moniteurs().deplacer_curseur(
-                sature<int32_t>(int64_t{d.zone.bureau_x} + d.zone.largeur / 2),
-                sature<int32_t>(int64_t{d.zone.bureau_y} + d.zone.hauteur / 2));
+            (void)app.moniteurs().deplacer_curseur(sature<int32_t>(int64_t{d.zone.bureau_x} + d.zone.largeur / 2),
+                                                   sature<int32_t>(int64_t{d.zone.bureau_y} + d.zone.hauteur / 2));
         }
     }
     auto finale = capturer(app, facon, arret, copie, d.zone);
     if (curseur)
-        (void)app.moniteurs().deplacer_curseur(sature_arrondi<int32_t>(curseur->x), sature_arrondi<int32_t>(curseur->y));
+        (void)app.moniteurs().deplacer_curseur(sature_arrondi<int32_t>(curseur->x),
+                                               sature_arrondi<int32_t>(curseur->y));
     if (!finale) return Erreur(finale.error());
     if (!*finale) return IssueDefilement{};
     return stocker(app, std::move(**finale));

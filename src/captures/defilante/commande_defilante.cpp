@@ -80,6 +80,8 @@ Resultat<Reponse> defiler(Application& app, const Arguments& args, const AppelCo
 
 }  // namespace
 
-void enregistrer_commande_defilante(Aiguilleur& aiguilleur) { aiguilleur.enregistrer("captures_selection_defiler", defiler); }
+void enregistrer_commande_defilante(Aiguilleur& aiguilleur) {
+    aiguilleur.enregistrer("captures_selection_defiler", defiler);
+}
 
 }  // namespace pixomare

@@ -20,7 +20,8 @@ VueSignee signer(std::vector<uint8_t> pixels, uint32_t largeur, uint32_t hauteur
     VueSignee v;
     v.octets_par_ligne = 4 * largeur;
     v.marge = 4 * marge_colonnes(largeur);
-    const uint64_t lignes = v.octets_par_ligne == 0 ? 0 : std::min<uint64_t>(hauteur, pixels.size() / v.octets_par_ligne);
+    const uint64_t lignes =
+        v.octets_par_ligne == 0 ? 0 : std::min<uint64_t>(hauteur, pixels.size() / v.octets_par_ligne);
     v.signatures.resize(lignes);
     for (uint64_t y = 0; y < lignes; ++y)
         v.signatures[y] = signature_ligne(&pixels[y * v.octets_par_ligne], v.octets_par_ligne, v.marge);
@@ -48,13 +49,9 @@ uint64_t signature_ligne(const uint8_t* ligne, uint32_t octets_par_ligne, uint32
     return h;
 }
 
-VueSignee signatures_lignes(const ImageRgba& image) {
-    return signer(image.pixels, image.largeur, image.hauteur);
-}
+VueSignee signatures_lignes(const ImageRgba& image) { return signer(image.pixels, image.largeur, image.hauteur); }
 
-VueSignee signatures_lignes(ImageRgba&& image) {
-    return signer(std::move(image.pixels), image.largeur, image.hauteur);
-}
+VueSignee signatures_lignes(ImageRgba&& image) { return signer(std::move(image.pixels), image.largeur, image.hauteur); }
 
 #if defined(__SSE2__)
 // Four pixels at a time; the count is checked every sixteen, which changes

@@ -15,7 +15,8 @@ bool vue_en_mouvement(const VueSignee& precedente, const VueSignee& vue) {
     return false;
 }
 
-ClasseVue classer_vue_manuelle(std::vector<CandidatDefilement>& candidats, VueSignee& precedente, const ImageRgba& vue) {
+ClasseVue classer_vue_manuelle(std::vector<CandidatDefilement>& candidats, VueSignee& precedente,
+                               const ImageRgba& vue) {
     VueSignee signee = signatures_lignes(vue);
     const bool bouge = vue_en_mouvement(precedente, signee);
     precedente = std::move(signee);

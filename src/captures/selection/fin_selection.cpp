@@ -111,7 +111,9 @@ Resultat<JsonOrdonne> enregistrer_selection(Application& app, Json formes, std::
     annoncer_captures_changees(app);
     if (epingler && s.rectangle) {
         if (auto r = app.runtime().attendre_bloquant([&app, &sauvee, cadre = s.cadre_epingle] {
-                return app.avis().demander(EpinglerCapture{sauvee.capture, cadre}).value_or(Erreur(EPINGLE_INDISPONIBLE));
+                return app.avis()
+                    .demander(EpinglerCapture{sauvee.capture, cadre})
+                    .value_or(Erreur(EPINGLE_INDISPONIBLE));
             });
             !r)
             signaler_erreur_capture(app, r.error());

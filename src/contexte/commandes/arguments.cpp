@@ -7,15 +7,23 @@ namespace {
 
 std::string genre(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "un booléen";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "un booléen";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "un entier";
-        case Json::value_t::number_float: return "un nombre à virgule";
-        case Json::value_t::string: return "un texte";
-        case Json::value_t::array: return "une liste";
-        case Json::value_t::object: return "un objet";
-        default: return "une valeur inconnue";
+        case Json::value_t::number_unsigned:
+            return "un entier";
+        case Json::value_t::number_float:
+            return "un nombre à virgule";
+        case Json::value_t::string:
+            return "un texte";
+        case Json::value_t::array:
+            return "une liste";
+        case Json::value_t::object:
+            return "un objet";
+        default:
+            return "une valeur inconnue";
     }
 }
 
@@ -28,7 +36,8 @@ Resultat<I> entier(const Json& v, std::string_view attendu) {
     }
     if (v.is_number_integer()) {
         const auto s = v.get<int64_t>();
-        if (std::cmp_greater_equal(s, std::numeric_limits<I>::min()) && std::cmp_less_equal(s, std::numeric_limits<I>::max()))
+        if (std::cmp_greater_equal(s, std::numeric_limits<I>::min()) &&
+            std::cmp_less_equal(s, std::numeric_limits<I>::max()))
             return static_cast<I>(s);
         return Erreur("valeur hors limites pour " + std::string(attendu));
     }
@@ -38,8 +47,8 @@ Resultat<I> entier(const Json& v, std::string_view attendu) {
 }  // namespace
 
 std::string Arguments::erreur(std::string_view cle, std::string_view description) const {
-    return "Argument « " + std::string(cle) + " » de la commande " + std::string(m_commande) + " illisible : " +
-           std::string(description);
+    return "Argument « " + std::string(cle) + " » de la commande " + std::string(m_commande) +
+           " illisible : " + std::string(description);
 }
 
 const Json* Arguments::trouver(std::string_view cle) const {
@@ -48,8 +57,8 @@ const Json* Arguments::trouver(std::string_view cle) const {
     return it == m_objet.end() ? nullptr : &*it;
 }
 
-#define PIX_ARG_REQUIS(cle)                                                      \
-    const Json* v = trouver(cle);                                                \
+#define PIX_ARG_REQUIS(cle)       \
+    const Json* v = trouver(cle); \
     if (!v) return Erreur(erreur(cle, "clé absente"));
 
 Resultat<int64_t> Arguments::id(std::string_view cle) const {
@@ -111,17 +120,22 @@ Resultat<Json> Arguments::valeur(std::string_view cle) const {
     return *v;
 }
 
-#define PIX_ARG_OPTIONNEL(cle, lecture)                  \
-    const Json* v = trouver(cle);                        \
-    if (!v || v->is_null()) return std::nullopt;         \
-    auto r = lecture(cle);                               \
-    if (!r) return Erreur(r.error());                    \
+#define PIX_ARG_OPTIONNEL(cle, lecture)          \
+    const Json* v = trouver(cle);                \
+    if (!v || v->is_null()) return std::nullopt; \
+    auto r = lecture(cle);                       \
+    if (!r) return Erreur(r.error());            \
     return *r;
 
-Resultat<std::optional<int64_t>> Arguments::id_optionnel(std::string_view cle) const { PIX_ARG_OPTIONNEL(cle, id) }
-Resultat<std::optional<uint32_t>> Arguments::u32_optionnel(std::string_view cle) const { PIX_ARG_OPTIONNEL(cle, u32) }
-Resultat<std::optional<bool>> Arguments::booleen_optionnel(std::string_view cle) const { PIX_ARG_OPTIONNEL(cle, booleen) }
-Resultat<std::optional<std::string>> Arguments::texte_optionnel(std::string_view cle) const { PIX_ARG_OPTIONNEL(cle, texte) }
-Resultat<std::optional<Json>> Arguments::valeur_optionnelle(std::string_view cle) const { PIX_ARG_OPTIONNEL(cle, valeur) }
+Resultat<std::optional<int64_t>> Arguments::id_optionnel(std::string_view cle) const {
+    PIX_ARG_OPTIONNEL(cle, id)} Resultat<std::optional<uint32_t>> Arguments::u32_optionnel(std::string_view cle) const {
+    PIX_ARG_OPTIONNEL(cle,
+                      u32)} Resultat<std::optional<bool>> Arguments::booleen_optionnel(std::string_view cle) const {
+    PIX_ARG_OPTIONNEL(
+        cle, booleen)} Resultat<std::optional<std::string>> Arguments::texte_optionnel(std::string_view cle) const {
+    PIX_ARG_OPTIONNEL(cle,
+                      texte)} Resultat<std::optional<Json>> Arguments::valeur_optionnelle(std::string_view cle) const {
+    PIX_ARG_OPTIONNEL(cle, valeur)
+}
 
 }  // namespace pixomare

@@ -127,12 +127,13 @@ void compresser_bande(const ImageRgba& image, Bande& b) {
             const uint32_t fin = static_cast<uint32_t>(std::min<uint64_t>(b.fin, uint64_t{debut} + lignes_morceau));
             for (uint32_t y = debut; y < fin; ++y) {
                 const uint8_t* ligne = image.pixels.data() + static_cast<size_t>(y) * n;
-                filtrer_ligne(ligne, y ? ligne - n : nullptr, n, filtre.get() + static_cast<size_t>(y - debut) * ligne_filtree,
-                              candidats.data());
+                filtrer_ligne(ligne, y ? ligne - n : nullptr, n,
+                              filtre.get() + static_cast<size_t>(y - debut) * ligne_filtree, candidats.data());
             }
             const size_t n_filtre = static_cast<size_t>(fin - debut) * ligne_filtree;
-            b.adler = debut == b.premiere ? libdeflate_adler32(1, filtre.get(), n_filtre)
-                                          : joindre_adler(b.adler, libdeflate_adler32(1, filtre.get(), n_filtre), n_filtre);
+            b.adler = debut == b.premiere
+                          ? libdeflate_adler32(1, filtre.get(), n_filtre)
+                          : joindre_adler(b.adler, libdeflate_adler32(1, filtre.get(), n_filtre), n_filtre);
             size_t taille = libdeflate_deflate_compress(c.c, filtre.get(), n_filtre, sortie.get(), borne);
             if (taille == 0) {
                 b.echec = true;
@@ -162,7 +163,8 @@ void ajouter_u32(std::vector<uint8_t>& o, uint32_t v) {
 }
 
 // One chunk from its type and the pieces of its data.
-void ajouter_chunk(std::vector<uint8_t>& o, const char type[4], std::initializer_list<std::span<const uint8_t>> morceaux) {
+void ajouter_chunk(std::vector<uint8_t>& o, const char type[4],
+                   std::initializer_list<std::span<const uint8_t>> morceaux) {
     uint64_t longueur = 0;
     for (auto m : morceaux) longueur += m.size();
     ajouter_u32(o, static_cast<uint32_t>(longueur));

@@ -21,7 +21,9 @@ public:
         if (!d || !*d) return std::nullopt;
         return std::filesystem::path(d);
     }
-    std::optional<std::filesystem::path> images() const override { return special(G_USER_DIRECTORY_PICTURES, "Pictures"); }
+    std::optional<std::filesystem::path> images() const override {
+        return special(G_USER_DIRECTORY_PICTURES, "Pictures");
+    }
     std::optional<std::filesystem::path> videos() const override { return special(G_USER_DIRECTORY_VIDEOS, "Videos"); }
     std::optional<std::filesystem::path> execution() const override {
         // GLib falls back to the cache folder; we want to know it is absent.

@@ -19,12 +19,18 @@ std::string valeur_chaine(std::string_view texte) {
     std::string sortie;
     for (size_t i = 0; i < texte.size(); ++i) {
         const char c = texte[i];
-        if (c == '\\') sortie += "\\\\";
-        else if (c == '\n') sortie += "\\n";
-        else if (c == '\t') sortie += "\\t";
-        else if (c == '\r') sortie += "\\r";
-        else if (c == ' ' && i == 0) sortie += "\\s";
-        else sortie += c;
+        if (c == '\\')
+            sortie += "\\\\";
+        else if (c == '\n')
+            sortie += "\\n";
+        else if (c == '\t')
+            sortie += "\\t";
+        else if (c == '\r')
+            sortie += "\\r";
+        else if (c == ' ' && i == 0)
+            sortie += "\\s";
+        else
+            sortie += c;
     }
     return sortie;
 }
@@ -53,7 +59,9 @@ public:
                 continue;
             }
             const auto egal = l.find('=');
-            if (!dans_groupe || egal == std::string_view::npos || rogner_espaces_tabulations(l.substr(0, egal)) != "Exec") continue;
+            if (!dans_groupe || egal == std::string_view::npos ||
+                rogner_espaces_tabulations(l.substr(0, egal)) != "Exec")
+                continue;
             const auto programme = programme_de_ligne_exec(rogner_espaces_tabulations(l.substr(egal + 1)));
             if (!programme) return std::unexpected(programme.error());
             return std::optional<std::filesystem::path>(*programme);
@@ -69,7 +77,8 @@ public:
         std::error_code e;
         std::filesystem::create_directories(fichier->parent_path(), e);
         if (e) return std::unexpected(e.value());
-        const std::string texte = "[Desktop Entry]\nType=Application\nName=" + valeur_chaine(m_nom) + "\nExec=" + *exec + "\n";
+        const std::string texte =
+            "[Desktop Entry]\nType=Application\nName=" + valeur_chaine(m_nom) + "\nExec=" + *exec + "\n";
         if (auto r = remplacer_fichier(*fichier, std::as_bytes(std::span(texte)), 0644, false); !r)
             return std::unexpected(r.error().code);
         return {};
@@ -103,8 +112,10 @@ std::optional<std::filesystem::path> dossier_absolu(const Environnement& env, st
 
 std::unique_ptr<EntreeDemarrage> entree_demarrage_session(const Environnement& env, std::string_view nom) {
     std::optional<std::filesystem::path> dossier;
-    if (auto config = dossier_absolu(env, "XDG_CONFIG_HOME")) dossier = *config / "autostart";
-    else if (auto maison = dossier_absolu(env, "HOME")) dossier = *maison / ".config" / "autostart";
+    if (auto config = dossier_absolu(env, "XDG_CONFIG_HOME"))
+        dossier = *config / "autostart";
+    else if (auto maison = dossier_absolu(env, "HOME"))
+        dossier = *maison / ".config" / "autostart";
     return std::make_unique<EntreeDemarrageXdg>(std::move(dossier), std::string(nom));
 }
 

@@ -28,7 +28,8 @@ int renommer_sans_ecraser(const char* de, const char* vers) {
 
 }  // namespace
 
-std::expected<FichierProvisoire, EchecAppel> FichierProvisoire::creer(const std::filesystem::path& cible, unsigned mode) {
+std::expected<FichierProvisoire, EchecAppel> FichierProvisoire::creer(const std::filesystem::path& cible,
+                                                                      unsigned mode) {
     std::string modele = (cible.parent_path() / ("." + cible.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(modele.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(EchecAppel{"mkstemp", errno});

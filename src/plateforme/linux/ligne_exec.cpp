@@ -18,12 +18,23 @@ std::expected<std::string, int> lire_valeur_chaine(std::string_view valeur) {
         }
         if (++i == valeur.size()) return std::unexpected(EINVAL);
         switch (valeur[i]) {
-            case 's': sortie += ' '; break;
-            case 'n': sortie += '\n'; break;
-            case 't': sortie += '\t'; break;
-            case 'r': sortie += '\r'; break;
-            case '\\': sortie += '\\'; break;
-            default: return std::unexpected(EINVAL);
+            case 's':
+                sortie += ' ';
+                break;
+            case 'n':
+                sortie += '\n';
+                break;
+            case 't':
+                sortie += '\t';
+                break;
+            case 'r':
+                sortie += '\r';
+                break;
+            case '\\':
+                sortie += '\\';
+                break;
+            default:
+                return std::unexpected(EINVAL);
         }
     }
     return sortie;

@@ -15,15 +15,23 @@ namespace {
 std::string phrase_erreur(std::string_view fichier, int code, int errno_systeme) {
     const std::string f(fichier);
     switch (code & 0xff) {
-        case SQLITE_CORRUPT: return "la base " + f + " est endommagée";
-        case SQLITE_NOTADB: return "le fichier " + f + " n'est pas une base de données";
-        case SQLITE_READONLY: return "la base " + f + " est en lecture seule";
-        case SQLITE_FULL: return "le disque de la base " + f + " est plein";
-        case SQLITE_BUSY: return "la base " + f + " est occupée par un autre programme";
-        case SQLITE_LOCKED: return "la base " + f + " est verrouillée";
+        case SQLITE_CORRUPT:
+            return "la base " + f + " est endommagée";
+        case SQLITE_NOTADB:
+            return "le fichier " + f + " n'est pas une base de données";
+        case SQLITE_READONLY:
+            return "la base " + f + " est en lecture seule";
+        case SQLITE_FULL:
+            return "le disque de la base " + f + " est plein";
+        case SQLITE_BUSY:
+            return "la base " + f + " est occupée par un autre programme";
+        case SQLITE_LOCKED:
+            return "la base " + f + " est verrouillée";
         case SQLITE_PERM:
-        case SQLITE_AUTH: return "accès refusé à la base " + f;
-        case SQLITE_NOMEM: return "mémoire insuffisante pour la base " + f;
+        case SQLITE_AUTH:
+            return "accès refusé à la base " + f;
+        case SQLITE_NOMEM:
+            return "mémoire insuffisante pour la base " + f;
         case SQLITE_CANTOPEN:
         case SQLITE_IOERR:
             if (errno_systeme == ENOSPC || errno_systeme == EDQUOT) return "le disque de la base " + f + " est plein";
@@ -32,8 +40,10 @@ std::string phrase_erreur(std::string_view fichier, int code, int errno_systeme)
             if (errno_systeme == ENOENT) return "la base " + f + " ou son dossier est introuvable";
             if ((code & 0xff) == SQLITE_CANTOPEN) return "la base " + f + " ne s'ouvre pas";
             return "erreur de lecture ou d'écriture de la base " + f;
-        case SQLITE_CONSTRAINT: return "la base " + f + " refuse une valeur en double ou manquante";
-        default: return "la base " + f + " a refusé l'opération";
+        case SQLITE_CONSTRAINT:
+            return "la base " + f + " refuse une valeur en double ou manquante";
+        default:
+            return "la base " + f + " a refusé l'opération";
     }
 }
 
@@ -130,11 +140,13 @@ std::optional<std::string> Requete::texte_ou_nul(int c) const {
 
 Resultat<Base> Base::ouvrir(const std::filesystem::path& chemin) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(chemin.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(chemin.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string e = db ? phrase_erreur(chemin.string(), db ? sqlite3_extended_errcode(db) : rc, sqlite3_system_errno(db)) +
-                                 " (" + sqlite3_errmsg(db) + ")"
-                           : erreur_de(nullptr, rc);
+        std::string e =
+            db ? phrase_erreur(chemin.string(), db ? sqlite3_extended_errcode(db) : rc, sqlite3_system_errno(db)) +
+                     " (" + sqlite3_errmsg(db) + ")"
+               : erreur_de(nullptr, rc);
         sqlite3_close_v2(db);
         return Erreur(std::move(e));
     }
@@ -155,8 +167,8 @@ Resultat<void> Base::executer(std::string_view sql) {
     const std::string texte(sql);
     const int rc = sqlite3_exec(m_db, texte.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        std::string e = phrase_erreur(fichier_de(m_db), sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db)) + " (" +
-                        (message ? message : sqlite3_errmsg(m_db)) + ")";
+        std::string e = phrase_erreur(fichier_de(m_db), sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db)) +
+                        " (" + (message ? message : sqlite3_errmsg(m_db)) + ")";
         sqlite3_free(message);
         return Erreur(std::move(e));
     }
@@ -167,7 +179,8 @@ Resultat<Requete> Base::preparer(std::string_view sql) {
     const std::string cle(sql);
     if (auto it = m_cache.find(cle); it != m_cache.end()) return Requete(it->second);
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(m_db, cle.data(), static_cast<int>(cle.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, cle.data(), static_cast<int>(cle.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+        SQLITE_OK)
         return Erreur(erreur_de(m_db));
     if (!s) return Erreur("requête vide");
     m_cache.emplace(cle, s);

@@ -22,7 +22,8 @@ std::optional<Propriete> lire_propriete(Display* d, Window fenetre, Atom nom, At
     Propriete p;
     unsigned long reste = 0;
     unsigned char* donnees = nullptr;
-    const int statut = XGetWindowProperty(d, fenetre, nom, 0, longueur_max, False, type, &p.type, &p.format, &p.nombre, &reste, &donnees);
+    const int statut = XGetWindowProperty(d, fenetre, nom, 0, longueur_max, False, type, &p.type, &p.format, &p.nombre,
+                                          &reste, &donnees);
     p.donnees.reset(donnees);
     if (statut != Success || p.type == None || !p.donnees) return std::nullopt;
     return p;

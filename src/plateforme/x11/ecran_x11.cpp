@@ -30,17 +30,23 @@ std::string latin1_en_utf8(std::string_view s) {
 }
 
 ImageServeur decrire_image(const XImage& i) {
-    return {reinterpret_cast<const uint8_t*>(i.data), static_cast<uint32_t>(i.width), static_cast<uint32_t>(i.height),
-            static_cast<size_t>(i.bytes_per_line), i.bits_per_pixel, i.byte_order == MSBFirst,
-            static_cast<uint32_t>(i.red_mask), static_cast<uint32_t>(i.green_mask), static_cast<uint32_t>(i.blue_mask)};
+    return {reinterpret_cast<const uint8_t*>(i.data),
+            static_cast<uint32_t>(i.width),
+            static_cast<uint32_t>(i.height),
+            static_cast<size_t>(i.bytes_per_line),
+            i.bits_per_pixel,
+            i.byte_order == MSBFirst,
+            static_cast<uint32_t>(i.red_mask),
+            static_cast<uint32_t>(i.green_mask),
+            static_cast<uint32_t>(i.blue_mask)};
 }
 
 Resultat<ImageRgba> par_segment(Display* d, Window racine, const ZoneEcran& z, std::optional<SegmentImage>& segment) {
     if (!segment || !segment->cadrer(z.largeur, z.hauteur)) {
         // Made anew only for a larger zone than any before.
         segment.reset();
-        segment.emplace(PIX_ESSAYER(SegmentImage::creer(d, DefaultVisual(d, DefaultScreen(d)), DefaultDepth(d, DefaultScreen(d)), z.largeur,
-                                                        z.hauteur)));
+        segment.emplace(PIX_ESSAYER(SegmentImage::creer(d, DefaultVisual(d, DefaultScreen(d)),
+                                                        DefaultDepth(d, DefaultScreen(d)), z.largeur, z.hauteur)));
     }
     PiegeErreurs piege(d);
     const Bool lu = XShmGetImage(d, racine, segment->image(), z.x, z.y, AllPlanes);
@@ -59,7 +65,8 @@ Resultat<ImageRgba> par_requete(Display* d, Window racine, const ZoneEcran& z, P
 
 std::string titre_fenetre(Display* d, Window f) {
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    if (auto p = lire_propriete(d, f, XInternAtom(d, "_NET_WM_NAME", False), utf8); p && p->format == 8 && p->type == utf8)
+    if (auto p = lire_propriete(d, f, XInternAtom(d, "_NET_WM_NAME", False), utf8);
+        p && p->format == 8 && p->type == utf8)
         return utf8_lisible({reinterpret_cast<const char*>(p->donnees.get()), p->nombre});
     XTextProperty tp{};
     if (!XGetWMName(d, f, &tp) || !tp.value) return {};
@@ -207,11 +214,13 @@ public:
             Window r;
             int rx, ry;
             unsigned l, h, bord, profondeur;
-            if (!XGetGeometry(d, racine, &r, &rx, &ry, &l, &h, &bord, &profondeur)) return Erreur("géométrie de l'écran X illisible");
+            if (!XGetGeometry(d, racine, &r, &rx, &ry, &l, &h, &bord, &profondeur))
+                return Erreur("géométrie de l'écran X illisible");
             const int64_t droite = int64_t{z.x} + z.largeur, bas = int64_t{z.y} + z.hauteur;
             if (z.largeur == 0 || z.hauteur == 0 || z.x < 0 || z.y < 0 || droite > l || bas > h)
-                return Erreur("la zone " + std::to_string(z.x) + ", " + std::to_string(z.y) + ", " + std::to_string(z.largeur) + " x " +
-                              std::to_string(z.hauteur) + " sort de l'écran X de " + std::to_string(l) + " x " + std::to_string(h));
+                return Erreur("la zone " + std::to_string(z.x) + ", " + std::to_string(z.y) + ", " +
+                              std::to_string(z.largeur) + " x " + std::to_string(z.hauteur) + " sort de l'écran X de " +
+                              std::to_string(l) + " x " + std::to_string(h));
             if (m_connexion->shm()) {
                 if (auto image = par_segment(d, racine, z, m_connexion->segment())) return image;
                 // A remote server or a refused segment: the plain request still works.
@@ -275,7 +284,8 @@ public:
             const auto courant = cardinal(d, racine, "_NET_CURRENT_DESKTOP");
             std::vector<FenetreBureau> liste;
             for (auto it = pile.rbegin(); it != pile.rend(); ++it)
-                if (auto b = decrire_fenetre_empilee(d, racine, *it, gerees, courant, piege)) liste.push_back(std::move(*b));
+                if (auto b = decrire_fenetre_empilee(d, racine, *it, gerees, courant, piege))
+                    liste.push_back(std::move(*b));
             return liste;
         });
         return r.value_or(std::vector<FenetreBureau>{});
@@ -287,7 +297,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Ecran> creer_ecran(std::shared_ptr<Connexion> connexion) { return std::make_unique<EcranX11>(std::move(connexion)); }
+std::unique_ptr<Ecran> creer_ecran(std::shared_ptr<Connexion> connexion) {
+    return std::make_unique<EcranX11>(std::move(connexion));
+}
 
 }  // namespace pixomare::x11
 

@@ -35,8 +35,10 @@ uint32_t lire_pixel(const uint8_t* p, int octets, bool poids_fort) {
 
 Resultat<ImageRgba> convertir_en_rgba(const ImageServeur& s) {
     const int bpp = s.bits_par_pixel;
-    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return Erreur("format de pixels X non pris en charge (" + std::to_string(bpp) + " bits)");
-    if (s.masque_rouge == 0 || s.masque_vert == 0 || s.masque_bleu == 0) return Erreur("visuel X sans masques de couleur");
+    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return Erreur("format de pixels X non pris en charge (" + std::to_string(bpp) + " bits)");
+    if (s.masque_rouge == 0 || s.masque_vert == 0 || s.masque_bleu == 0)
+        return Erreur("visuel X sans masques de couleur");
     const int octets = bpp / 8;
     if (uint64_t{s.largeur} * octets > s.octets_par_ligne) return Erreur("lignes d'image X trop courtes");
     if (s.hauteur > 0 && s.donnees == nullptr) return Erreur("image X vide");
@@ -48,7 +50,8 @@ Resultat<ImageRgba> convertir_en_rgba(const ImageServeur& s) {
     uint8_t* sortie = image.pixels.data();
 
     // The usual 24-bit TrueColor visual: bytes B, G, R, X in memory.
-    if (bpp == 32 && !s.poids_fort_d_abord && s.masque_rouge == 0xff0000 && s.masque_vert == 0xff00 && s.masque_bleu == 0xff) {
+    if (bpp == 32 && !s.poids_fort_d_abord && s.masque_rouge == 0xff0000 && s.masque_vert == 0xff00 &&
+        s.masque_bleu == 0xff) {
         for (uint32_t y = 0; y < s.hauteur; ++y) {
             const uint8_t* ligne = s.donnees + y * s.octets_par_ligne;
             for (uint32_t x = 0; x < s.largeur; ++x, sortie += 4) {

@@ -14,7 +14,7 @@ struct ImageServeur {
     const uint8_t* donnees = nullptr;
     uint32_t largeur = 0, hauteur = 0;
     size_t octets_par_ligne = 0;
-    int bits_par_pixel = 0;        // 8, 16, 24 or 32
+    int bits_par_pixel = 0;           // 8, 16, 24 or 32
     bool poids_fort_d_abord = false;  // MSBFirst byte order
     uint32_t masque_rouge = 0, masque_vert = 0, masque_bleu = 0;
 };

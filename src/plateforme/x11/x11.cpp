@@ -20,7 +20,8 @@ std::mutex g_installation;
 std::string texte_erreur(Display* d, const XErrorEvent& e) {
     char message[256] = {};
     XGetErrorText(d, e.error_code, message, sizeof message);
-    return std::string(message) + " (requête " + std::to_string(e.request_code) + "." + std::to_string(e.minor_code) + ")";
+    return std::string(message) + " (requête " + std::to_string(e.request_code) + "." + std::to_string(e.minor_code) +
+           ")";
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ std::optional<std::string> PiegeErreurs::synchroniser() {
     return m_erreur;
 }
 
-Resultat<SegmentImage> SegmentImage::creer(Display* affichage, Visual* visuel, int profondeur, unsigned largeur, unsigned hauteur) {
+Resultat<SegmentImage> SegmentImage::creer(Display* affichage, Visual* visuel, int profondeur, unsigned largeur,
+                                           unsigned hauteur) {
     SegmentImage s;
     s.m_affichage = affichage;
     s.m_visuel = visuel;
@@ -70,7 +72,8 @@ Resultat<SegmentImage> SegmentImage::creer(Display* affichage, Visual* visuel, i
     auto& info = *s.m_info;
     info.shmid = -1;
     info.shmaddr = reinterpret_cast<char*>(-1);
-    s.m_image = XShmCreateImage(affichage, visuel, static_cast<unsigned>(profondeur), ZPixmap, nullptr, &info, largeur, hauteur);
+    s.m_image = XShmCreateImage(affichage, visuel, static_cast<unsigned>(profondeur), ZPixmap, nullptr, &info, largeur,
+                                hauteur);
     if (!s.m_image) return Erreur("XShmCreateImage a échoué");
     s.m_taille = static_cast<size_t>(s.m_image->bytes_per_line) * hauteur;
     info.shmid = shmget(IPC_PRIVATE, s.m_taille, IPC_CREAT | 0600);
@@ -91,9 +94,11 @@ Resultat<SegmentImage> SegmentImage::creer(Display* affichage, Visual* visuel, i
 }
 
 bool SegmentImage::cadrer(unsigned largeur, unsigned hauteur) {
-    if (m_image && static_cast<unsigned>(m_image->width) == largeur && static_cast<unsigned>(m_image->height) == hauteur) return true;
-    XImage* image = XShmCreateImage(m_affichage, m_visuel, static_cast<unsigned>(m_profondeur), ZPixmap, m_info->shmaddr, m_info.get(),
-                                    largeur, hauteur);
+    if (m_image && static_cast<unsigned>(m_image->width) == largeur &&
+        static_cast<unsigned>(m_image->height) == hauteur)
+        return true;
+    XImage* image = XShmCreateImage(m_affichage, m_visuel, static_cast<unsigned>(m_profondeur), ZPixmap,
+                                    m_info->shmaddr, m_info.get(), largeur, hauteur);
     if (!image) return false;
     if (static_cast<size_t>(image->bytes_per_line) * hauteur > m_taille) {
         image->data = nullptr;

@@ -70,7 +70,8 @@ private:
 // destruction.
 class SegmentImage {
 public:
-    static Resultat<SegmentImage> creer(Display* affichage, Visual* visuel, int profondeur, unsigned largeur, unsigned hauteur);
+    static Resultat<SegmentImage> creer(Display* affichage, Visual* visuel, int profondeur, unsigned largeur,
+                                        unsigned hauteur);
     SegmentImage(SegmentImage&& autre) noexcept;
     SegmentImage& operator=(SegmentImage&&) = delete;
     SegmentImage(const SegmentImage&) = delete;
