@@ -27,12 +27,14 @@ Resultat<void> terminer_video(Application& app) {
     if (!e.tournage) return fermer_fenetres_video(app, e.reglages ? e.fenetre_avant : 0, std::move(e.mesure_niveaux));
     fermer_barre_video(app);
     fermer_bulle_camera(app);
+    // Closed before the encoding ends: a trigger meanwhile finds no
+    // recording and may open a new overlay, which this stop must not close.
+    fermer_selection(app);
     auto fin = app.runtime().attendre_bloquant([&e]() -> Resultat<void> {
         // The finished file stays where it was filmed.
         return encoder_enregistrement(std::move(*e.tournage), std::move(e.effets),
                                       [](VideoTerminee, const std::filesystem::path&) -> Resultat<void> { return {}; });
     });
-    fermer_selection(app);
     return fin;
 }
 

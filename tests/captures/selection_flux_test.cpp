@@ -209,10 +209,13 @@ TEST_F(Selection, DeclencheursRepetesEtEnregistrementEnCours) {
         auto r = ouvrir_en(ModeSelection::video);
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(json_de(r), nullptr);
+        // The whole stop, not only its first steps: what it does last must
+        // not land on the next case's windows.
         attendre_que([&] {
             t.boucle.pomper();
-            return phase_video(*video.enregistrement.verrouiller_malgre_poison()) == PhaseVideo::aucun &&
-                   !t.fenetres.existe("video-barre");
+            return t.app->runtime().attendre_repos(std::chrono::milliseconds(5)) &&
+                   phase_video(*video.enregistrement.verrouiller_malgre_poison()) == PhaseVideo::aucun &&
+                   !t.fenetres.existe("video-barre") && t.boucle.pomper() == 0;
         });
         EXPECT_EQ(phase_video(*video.enregistrement.verrouiller_malgre_poison()), PhaseVideo::aucun);
         EXPECT_FALSE(t.fenetres.existe("video-barre"));
