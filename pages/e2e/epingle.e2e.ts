@@ -43,6 +43,19 @@ async function ouvrirEpingle(page: Page, fichiers: number[] = [200]) {
   return fautes;
 }
 
+/**
+ * Opens the pin and stops the page's timers once its image shows: the
+ * indications fade after a second, and on a busy machine one could be gone
+ * before the test reads it.
+ */
+async function ouvrirEpingleSansMinuteries(page: Page) {
+  await page.clock.install({ time: new Date('2026-12-17T10:00:00') });
+  const fautes = await ouvrirEpingle(page);
+  await expect(page.getByTestId('epingle-image')).toBeVisible();
+  await page.clock.pauseAt(new Date('2026-12-17T10:10:00'));
+  return fautes;
+}
+
 const appels = (page: Page, nom?: string) =>
   page.evaluate(
     (n) => (window as unknown as Fenetre).__PIXOMARE__.appels.filter((a) => n === undefined || a.nom === n),
@@ -65,8 +78,7 @@ const relacher = (page: Page, comment: 'resoudre' | 'rejeter', valeur: unknown) 
   page.evaluate(([c, v]) => (window as unknown as Fenetre).__attente?.[c as 'resoudre' | 'rejeter'](v), [comment, valeur] as const);
 
 test('the wheel zooms one step at a time around the pointer, each from the last answer', async ({ page }) => {
-  const fautes = await ouvrirEpingle(page);
-  await expect(page.getByTestId('epingle-image')).toBeVisible();
+  const fautes = await ouvrirEpingleSansMinuteries(page);
   await retenir(page, 'epingle_taille');
   await page.mouse.move(50, 30);
   for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -100);
@@ -91,9 +103,8 @@ test('the wheel zooms one step at a time around the pointer, each from the last 
 });
 
 test('Ctrl and the wheel fade the image, a middle click brings 100 % and full opacity back', async ({ page }) => {
-  await ouvrirEpingle(page);
+  await ouvrirEpingleSansMinuteries(page);
   const image = page.getByTestId('epingle-image');
-  await expect(image).toBeVisible();
   await page.mouse.move(150, 90);
   await page.keyboard.down('Control');
   await page.mouse.wheel(0, 100);
@@ -123,8 +134,7 @@ test('Ctrl and the wheel fade the image, a middle click brings 100 % and full op
 });
 
 test('Échap and a double click close, Ctrl+C copies, a right click asks for the menu', async ({ page }) => {
-  await ouvrirEpingle(page);
-  await expect(page.getByTestId('epingle-image')).toBeVisible();
+  await ouvrirEpingleSansMinuteries(page);
   await page.keyboard.press('Escape');
   await expect.poll(() => appels(page, 'epingle_fermer').then((l) => l.length)).toBe(1);
   await page.mouse.dblclick(100, 60);
