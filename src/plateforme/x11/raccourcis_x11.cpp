@@ -1,4 +1,6 @@
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -6,10 +8,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,6 +28,32 @@ namespace pixomare {
 namespace {
 
 using x11::PiegeErreurs;
+
+// A grab's refusal is read from its own checked requests: GTK swaps the
+// process's X error handler around its traps on the main thread, and an
+// error delivered to GTK's handler meanwhile made a refused grab look
+// granted. Gives the first error's code, if any.
+template <class Envoyer>
+std::optional<uint8_t> saisir_verifie(Display* d, const std::vector<unsigned>& variantes, Envoyer envoyer) {
+    xcb_connection_t* c = XGetXCBConnection(d);
+    std::vector<xcb_void_cookie_t> demandes;
+    demandes.reserve(variantes.size());
+    for (unsigned v : variantes) demandes.push_back(envoyer(c, v));
+    std::optional<uint8_t> code;
+    for (const auto& demande : demandes) {
+        if (xcb_generic_error_t* e = xcb_request_check(c, demande)) {
+            if (!code) code = e->error_code;
+            std::free(e);
+        }
+    }
+    return code;
+}
+
+std::string texte_erreur_x(Display* d, uint8_t code) {
+    char message[256] = {};
+    XGetErrorText(d, code, message, sizeof message);
+    return message;
+}
 
 // Button numbers of the core protocol: 2 middle, 8 back, 9 forward.
 unsigned bouton_x(uint8_t bouton) {
@@ -177,17 +207,19 @@ private:
             (void)piege.synchroniser();
             m_touches.erase(ancien);
         }
-        PiegeErreurs piege(d);
-        for (unsigned v : variantes()) XGrabKey(d, touche, masque | v, m_racine, False, GrabModeAsync, GrabModeAsync);
-        if (auto e = piege.synchroniser()) {
-            const bool prise = piege.code() == BadAccess;
+        const auto refus = saisir_verifie(d, variantes(), [&](xcb_connection_t* c, unsigned v) {
+            return xcb_grab_key_checked(c, 0, static_cast<xcb_window_t>(m_racine), static_cast<uint16_t>(masque | v),
+                                        static_cast<xcb_keycode_t>(touche), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        });
+        if (refus) {
+            const bool prise = *refus == BadAccess;
             // Requests that succeeded before the refusal would hold part of
             // the combination.
             PiegeErreurs nettoyage(d);
             for (unsigned v : variantes()) XUngrabKey(d, touche, masque | v, m_racine);
             (void)nettoyage.synchroniser();
             if (prise) return std::unexpected(RefusRaccourci{true, "combinaison déjà prise par un autre programme"});
-            return std::unexpected(RefusRaccourci{false, "XGrabKey : " + *e});
+            return std::unexpected(RefusRaccourci{false, "XGrabKey : " + texte_erreur_x(d, *refus)});
         }
         m_touches[id] = {touche, masque};
         return {};
@@ -210,16 +242,21 @@ private:
                 continue;
             }
             const unsigned masque = masque_x(b.modificateurs);
-            PiegeErreurs piege(d);
-            for (unsigned v : variantes())
-                XGrabButton(d, bouton, masque | v, m_racine, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
-                            GrabModeAsync, None, None);
-            if (auto e = piege.synchroniser()) {
-                const bool prise = piege.code() == BadAccess;
+            const auto refus = saisir_verifie(d, variantes(), [&](xcb_connection_t* c, unsigned v) {
+                return xcb_grab_button_checked(
+                    c, 0, static_cast<xcb_window_t>(m_racine),
+                    static_cast<uint16_t>(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE),
+                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, static_cast<uint8_t>(bouton),
+                    static_cast<uint16_t>(masque | v));
+            });
+            if (refus) {
+                const bool prise = *refus == BadAccess;
                 PiegeErreurs nettoyage(d);
                 for (unsigned v : variantes()) XUngrabButton(d, bouton, masque | v, m_racine);
                 (void)nettoyage.synchroniser();
-                if (!echec) echec = prise ? "bouton déjà pris par un autre programme" : "XGrabButton : " + *e;
+                if (!echec)
+                    echec = prise ? "bouton déjà pris par un autre programme"
+                                  : "XGrabButton : " + texte_erreur_x(d, *refus);
                 continue;
             }
             m_boutons.emplace_back(bouton, masque);
