@@ -176,14 +176,16 @@ void CaptureX11::boucle() {
     const Damage damage = XDamageCreate(d, racine, XDamageReportNonEmpty);
     const XserverRegion region = XFixesCreateRegion(d, nullptr, 0);
     // The server reports the whole window damaged at creation; the first
-    // grab below covers it.
-    XSync(d, False);
-    XDamageSubtract(d, damage, None, None);
+    // grab below covers it. Its notices are dropped before the damage is
+    // taken out, never after: a notice of a paint that lands after the
+    // subtraction is the only one the server sends until the next
+    // subtraction, and dropping it froze the recording on its first image.
     XSync(d, False);
     while (XPending(d)) {
         XEvent e;
         XNextEvent(d, &e);
     }
+    XDamageSubtract(d, damage, None, None);
     // Keeps as many buffers as can be in flight (the encoder's queue of 8,
     // the frame it encodes and the one whose conversion it keeps, the latest
     // image, the one being filled): a buffer freed and made again costs
