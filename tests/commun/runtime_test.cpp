@@ -1,6 +1,8 @@
 #include "commun/runtime.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <pthread.h>
 
 #include <algorithm>
@@ -67,6 +69,9 @@ TEST(Runtime, LesReservoirsSontBornesEtMettentLeResteEnFile) {
     FauxMain main;
     const BornesRuntime bornes{3, 2};
     Runtime rt([&](Runtime::Travail t) { main.poster(std::move(t)); }, bornes);
+    // A sanitizer starts its own helper thread with the process's first
+    // one: it must be there before the count starts.
+    std::thread([] {}).join();
     const int avant = fils_du_processus();
     constexpr int N = 60;
     std::mutex m;
