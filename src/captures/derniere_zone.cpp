@@ -1,5 +1,7 @@
 #include "captures/derniere_zone.hpp"
 
+#include "captures/etat_captures.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -112,6 +114,13 @@ void ecrire_derniere_zone(Application& app, const DerniereZone& zone) {
         return;
     }
     app.avis().envoyer(AvisDerniereZone{});
+}
+
+std::optional<DerniereZone> zone_tracee(const SelectionEnCours& s) {
+    if (!s.rectangle) return std::nullopt;
+    const RectanglePris& r = *s.rectangle;
+    return DerniereZone{
+        r.x, r.y, r.largeur, r.hauteur, {s.x, s.y}, {s.largeur, s.hauteur}, s.provenance.ecran, s.provenance.echelle};
 }
 
 }  // namespace pixomare

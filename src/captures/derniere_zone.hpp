@@ -11,6 +11,10 @@
 #include "plateforme/moniteurs.hpp"
 
 namespace pixomare {
+struct SelectionEnCours;
+}
+
+namespace pixomare {
 
 class Application;
 
@@ -51,5 +55,9 @@ std::optional<DerniereZone> lire_derniere_zone(Application& app);
 // Stores the zone; a failure only goes to the error stream. On success the
 // notification-area item that takes the last zone again is enabled.
 void ecrire_derniere_zone(Application& app, const DerniereZone& zone);
+
+// The zone traced in the overlay, as the last zone remembers it; none when
+// the take was a whole window.
+std::optional<DerniereZone> zone_tracee(const SelectionEnCours& s);
 
 }  // namespace pixomare

@@ -34,17 +34,7 @@ Resultat<ZonePrise> prendre_zone(EtatCaptures& etat, uint32_t trace) {
     prise.image = s.image;
     const ProvenanceCapture& p = s.fenetre_prise ? *s.fenetre_prise : s.provenance;
     prise.contexte = {p.ecran, p.titre, p.application, p.echelle};
-    if (s.rectangle) {
-        const RectanglePris& r = *s.rectangle;
-        prise.zone = DerniereZone{r.x,
-                                  r.y,
-                                  r.largeur,
-                                  r.hauteur,
-                                  {s.x, s.y},
-                                  {s.largeur, s.hauteur},
-                                  s.provenance.ecran,
-                                  s.provenance.echelle};
-    }
+    prise.zone = zone_tracee(s);
     return prise;
 }
 

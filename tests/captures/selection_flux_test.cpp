@@ -90,10 +90,10 @@ struct Selection : ::testing::Test {
     }
     // Pumps the main loop until the condition holds.
     void pomper_jusqu_a(const std::function<bool()>& condition) {
-        while (!condition()) {
+        EXPECT_TRUE(attendre_que([&] {
             t.boucle.pomper();
-            std::this_thread::sleep_for(1ms);
-        }
+            return condition();
+        }));
     }
     void marque_il_y_a(std::chrono::seconds s) {
         **etat.derniere_ouverture.verrouiller() = std::chrono::steady_clock::now() - s;

@@ -32,17 +32,7 @@ Resultat<std::optional<AGarder>> sortir(EtatCaptures& etat, uint32_t trace) {
     AGarder a;
     a.image = s.image;
     a.provenance = s.fenetre_prise ? *s.fenetre_prise : s.provenance;
-    if (s.rectangle) {
-        const RectanglePris& r = *s.rectangle;
-        a.zone = DerniereZone{r.x,
-                              r.y,
-                              r.largeur,
-                              r.hauteur,
-                              {s.x, s.y},
-                              {s.largeur, s.hauteur},
-                              s.provenance.ecran,
-                              s.provenance.echelle};
-    }
+    a.zone = zone_tracee(s);
     a.ancienne = std::exchange(s.garde, std::nullopt);
     return std::optional<AGarder>(std::move(a));
 }
